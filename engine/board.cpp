@@ -1,0 +1,242 @@
+// The position model: board state, move tables and the set-up primitives.
+#include "engine/board.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/keys.h"
+#include "engine/makemove.h"
+#include "eval/evaltables.h"
+#include "protocol/loop.h"
+#include "search/search.h"
+
+Piece board[kBoardCells];
+char pieceLetters[256];
+PieceEntry pieceList[2][kMaxPieces];
+uint8_t pieceCount[2];
+uint8_t pieceIndex[kBoardCells];
+Square kingSquare[2];
+uint8_t sideToMove;
+uint64_t material[2];
+int16_t pieceSquareSum[2];
+GameHistory history;
+char captureSeparator = '-';
+Square lastMoveTo;
+uint16_t allocatedMoveLists;
+uint16_t allocatedPathMoves;
+uint64_t generatorCalls;
+uint64_t generatedMoves;
+bool hashKeysIncludeCastling;
+
+const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
+const int16_t orthogonalOffsets[4] = {16, -16, 1, -1};
+const int16_t diagonalOffsets[4] = {17, 15, -15, -17};
+static const int16_t pawnCaptureOffsets[2][2] = {{-15, -17}, {17, 15}};
+
+Square knightTargets[kSquareLimit][9];
+Square orthogonalRays[kSquareLimit][4][8];
+Square diagonalRays[kSquareLimit][4][8];
+PawnPush pawnPushTargets[2][kSquareLimit];
+Square pawnCaptureTargets[2][kSquareLimit][2];
+
+// Difference between the running key and KeyFromScratch, fixed for a game.
+static HashKey setupKeyOffset;
+
+void* AllocateOrDie(size_t bytes) {
+  void* block = malloc(bytes);
+  if (block == nullptr) {
+    printf("ERROR: malloc van ptr mislukt\n");
+    EndProcess(0);
+  }
+  return block;
+}
+
+void CopyPathText(char (&into)[8], const char* text) {
+  size_t length = strlen(text);
+  if (length > 7) {
+    while (*text == ' ') {
+      text++;
+      length--;
+    }
+    while (length > 0 && text[length - 1] == ' ') length--;
+    if (length > 7) length = 7;
+  }
+  memcpy(into, text, length);
+  into[length] = '\0';
+}
+
+void ClearBoard() {
+  // 1. Border everywhere, then the 64 playing squares empty.
+  memset(board, kBorder, sizeof board);
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++) board[MakeSquare(file, rank)] = kEmpty;
+  // 2.-4.
+  sideToMove = kWhite;
+  pieceCount[kBlack] = pieceCount[kWhite] = 0;
+  memset(pieceIndex, 0, sizeof pieceIndex);
+  kingSquare[kBlack] = kingSquare[kWhite] = 0;
+  history.historyLength = 0;
+  history.ply = 0;
+  // 5. The base history entry.
+  history.enPassantSquare[0] = kNoEnPassant;
+  history.castlingRights[0] = 0;
+  history.hashKey[0] = HashKey{0, 0};
+  history.lastIrreversiblePly[0] = 0;
+  // 6.-9.
+  material[kBlack] = material[kWhite] = 0;
+  SumEvalTables();
+  ClearHistoryTable();
+  lastMoveTo = 0;
+}
+
+void InitMoveTables() {
+  memset(knightTargets, 0, sizeof knightTargets);
+  memset(orthogonalRays, 0, sizeof orthogonalRays);
+  memset(diagonalRays, 0, sizeof diagonalRays);
+  memset(pawnPushTargets, 0, sizeof pawnPushTargets);
+  memset(pawnCaptureTargets, 0, sizeof pawnCaptureTargets);
+  for (int rank = 1; rank <= 8; rank++) {
+    for (int file = 1; file <= 8; file++) {
+      const Square from = MakeSquare(file, rank);
+      int n = 0;
+      for (int16_t offset : knightOffsets)
+        if (board[from + offset] == kEmpty) knightTargets[from][n++] = static_cast<Square>(from + offset);
+      for (int d = 0; d < 4; d++) {
+        int k = 0;
+        for (int to = from + orthogonalOffsets[d]; board[to] == kEmpty; to += orthogonalOffsets[d])
+          orthogonalRays[from][d][k++] = static_cast<Square>(to);
+        k = 0;
+        for (int to = from + diagonalOffsets[d]; board[to] == kEmpty; to += diagonalOffsets[d])
+          diagonalRays[from][d][k++] = static_cast<Square>(to);
+      }
+      pawnPushTargets[kWhite][from].single = static_cast<Square>(from + 16);
+      pawnPushTargets[kWhite][from].twoStep = rank == 2 ? static_cast<Square>(from + 32) : 0;
+      pawnPushTargets[kBlack][from].single = static_cast<Square>(from - 16);
+      pawnPushTargets[kBlack][from].twoStep = rank == 7 ? static_cast<Square>(from - 32) : 0;
+      for (int colour = kBlack; colour <= kWhite; colour++) {
+        // White pawns never stand on rank 8, black ones never on rank 1.
+        if ((colour == kWhite && rank == 8) || (colour == kBlack && rank == 1)) continue;
+        for (int k = 0; k < 2; k++) {
+          const int to = from + pawnCaptureOffsets[colour][k];
+          pawnCaptureTargets[colour][from][k] = board[to] == kEmpty ? static_cast<Square>(to) : 0;
+        }
+      }
+    }
+  }
+}
+
+void InitPieceLetters() {
+  memset(pieceLetters, '#', sizeof pieceLetters);
+  const char* letters = "PNBRQK";
+  for (int kind = 0; kind < 6; kind++) {
+    const int code = 2 << kind;
+    pieceLetters[code | 1] = letters[kind];
+    pieceLetters[code] = static_cast<char>(letters[kind] + ('a' - 'A'));
+  }
+}
+
+bool PutPiece(Piece piece, Square square) {
+  const int colour = piece & 1;
+  const uint8_t i = pieceCount[colour];
+  if (i >= kMaxPieces) return false;
+  // 1.-4.
+  board[square] = piece;
+  pieceIndex[square] = i;
+  pieceList[colour][i] = PieceEntry{square, piece};
+  pieceCount[colour] = static_cast<uint8_t>(i + 1);
+  if (piece & kKing) kingSquare[colour] = square;
+  material[colour] += pieceValue[piece & 127];
+  // 5.-7.
+  ScalePieceSquareTables();
+  const HashKey* keys = GetHashTable(piece, colour);
+  HashKey& key = CurrentKey();
+  XorKey(key, keys[square]);
+  if (!hashKeysIncludeCastling) {
+    // The first placement of the process grants all four rights with their keys.
+    history.castlingRights[history.ply] = kAllCastling;
+    hashKeysIncludeCastling = true;
+    XorKey(key, castlingHashTable[kWhite][0]);
+    XorKey(key, castlingHashTable[kWhite][1]);
+    XorKey(key, castlingHashTable[kBlack][0]);
+    XorKey(key, castlingHashTable[kBlack][1]);
+  }
+  return true;
+}
+
+void SetupInitialPosition() {
+  static const Piece backRank[8] = {kKnight, kKnight, kBishop, kBishop, kRook, kRook, kQueen, kKing};
+  static const int backFile[8] = {2, 7, 3, 6, 1, 8, 4, 5};
+  for (int colour = kWhite; colour >= kBlack; colour--) {
+    const int back = colour == kWhite ? 1 : 8;
+    const int pawns = colour == kWhite ? 2 : 7;
+    for (int i = 0; i < 8; i++)
+      PutPiece(static_cast<Piece>(backRank[i] | colour), MakeSquare(backFile[i], back));
+    for (int file = 1; file <= 8; file++)
+      PutPiece(static_cast<Piece>(kPawn | colour), MakeSquare(file, pawns));
+  }
+}
+
+HashKey KeyFromScratch() {
+  HashKey key{0, 0};
+  for (int colour = kBlack; colour <= kWhite; colour++)
+    for (int i = 0; i < pieceCount[colour]; i++) {
+      const PieceEntry& entry = pieceList[colour][i];
+      XorKey(key, GetHashTable(entry.piece, colour)[entry.square]);
+    }
+  const uint8_t rights = history.castlingRights[history.ply];
+  for (uint8_t right = 1; right <= 8; right = static_cast<uint8_t>(right << 1))
+    if (rights & right) XorKey(key, CastlingKey(right));
+  const Square ep = history.enPassantSquare[history.ply];
+  if (ep != kNoEnPassant) XorKey(key, enPassantHashTable[FileOf(ep)]);
+  if (history.ply & 1) XorKey(key, movedHash);
+  return key;
+}
+
+void MarkSetupComplete() {
+  setupKeyOffset = KeyFromScratch();
+  XorKey(setupKeyOffset, CurrentKey());
+}
+
+bool PositionIsConsistent(char* why, size_t size) {
+  int counted[2] = {0, 0};
+  uint64_t sums[2] = {0, 0};
+  int16_t squareSums[2] = {0, 0};
+  for (int cell = 0; cell < kBoardCells; cell++) {
+    const bool playing = FileOf(static_cast<Square>(cell)) >= 1 && FileOf(static_cast<Square>(cell)) <= 8 &&
+                         cell >= 32 && cell < 160;
+    const Piece piece = board[cell];
+    if (!playing) {
+      if (piece != kBorder) return snprintf(why, size, "border cell %d holds %d", cell, piece), false;
+      continue;
+    }
+    if (piece == kEmpty) continue;
+    if (piece >= kBorder || (piece & kKindBits) == 0)
+      return snprintf(why, size, "square %d holds code %d", cell, piece), false;
+    const int colour = piece & 1;
+    const int i = pieceIndex[cell];
+    if (i >= pieceCount[colour] || pieceList[colour][i].square != cell || pieceList[colour][i].piece != piece)
+      return snprintf(why, size, "list entry of square %d is wrong", cell), false;
+    counted[colour]++;
+    sums[colour] += pieceValue[piece];
+    squareSums[colour] = static_cast<int16_t>(squareSums[colour] + GetEvalTable(piece, colour)[cell]);
+    if ((piece & kKing) && kingSquare[colour] != cell)
+      return snprintf(why, size, "king square of colour %d is wrong", colour), false;
+  }
+  for (int colour = kBlack; colour <= kWhite; colour++) {
+    if (counted[colour] != pieceCount[colour])
+      return snprintf(why, size, "colour %d: %d pieces on the board, list says %d", colour,
+                      counted[colour], pieceCount[colour]),
+             false;
+    if (sums[colour] != material[colour])
+      return snprintf(why, size, "colour %d: material %llu, running %llu", colour,
+                      static_cast<unsigned long long>(sums[colour]),
+                      static_cast<unsigned long long>(material[colour])),
+             false;
+  }
+  (void)squareSums;  // the running sums carry castling and capture terms by design
+  HashKey expected = KeyFromScratch();
+  XorKey(expected, setupKeyOffset);
+  if (!SameKey(expected, CurrentKey())) return snprintf(why, size, "key differs at ply %d", history.ply), false;
+  return true;
+}

@@ -1,0 +1,168 @@
+// The single global position: board, piece lists, sums, game history, move tables
+// and the set-up primitives (ClearBoard, PutPiece, SetupInitialPosition).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using Square = uint16_t;
+using Piece = uint8_t;
+
+// Colours: arrays indexed by colour hold black at 0 and white at 1.
+constexpr int kBlack = 0;
+constexpr int kWhite = 1;
+
+// Piece codes: bit 1 is the colour, exactly one kind bit is set.
+constexpr Piece kEmpty = 0;
+constexpr Piece kPawn = 2;
+constexpr Piece kKnight = 4;
+constexpr Piece kBishop = 8;
+constexpr Piece kRook = 16;
+constexpr Piece kQueen = 32;
+constexpr Piece kKing = 64;
+constexpr Piece kBorder = 128;
+constexpr Piece kDiagonalSlider = kBishop | kQueen;
+constexpr Piece kOrthogonalSlider = kRook | kQueen;
+constexpr Piece kKindBits = 126;
+
+// Move flags.
+constexpr uint8_t kDoublePush = 1;
+constexpr uint8_t kShortCastling = 2;
+constexpr uint8_t kLongCastling = 4;
+constexpr uint8_t kEnPassant = 8;
+constexpr uint8_t kCapture = 16;
+constexpr uint8_t kPromotion = 32;
+
+// Castling-right bits.
+constexpr uint8_t kWhiteShort = 1;
+constexpr uint8_t kWhiteLong = 2;
+constexpr uint8_t kBlackShort = 4;
+constexpr uint8_t kBlackLong = 8;
+constexpr uint8_t kAllCastling = 15;
+
+// The 16x12 mailbox: square = file + 16 * (rank + 1), files and ranks 1..8.
+constexpr int kBoardCells = 192;
+constexpr int kSquareLimit = 153;  // tables indexed by square cover 0..152
+constexpr Square kNoEnPassant = 1;
+constexpr Square MakeSquare(int file, int rank) { return static_cast<Square>(file + 16 * (rank + 1)); }
+constexpr int FileOf(Square s) { return s & 15; }
+constexpr int RankOf(Square s) { return s / 16 - 1; }
+constexpr char FileLetter(Square s) { return static_cast<char>((s & 15) | 0x60); }
+constexpr Square kA1 = MakeSquare(1, 1), kH1 = MakeSquare(8, 1);
+constexpr Square kA8 = MakeSquare(1, 8), kH8 = MakeSquare(8, 8);
+constexpr Square kE1 = MakeSquare(5, 1), kE8 = MakeSquare(5, 8);
+
+// Per-ply capacity. Game moves are refused at kMaxGamePly so that the deepest
+// search line always fits in what is left.
+constexpr int kMaxPly = 8192;
+constexpr int kMaxGamePly = 6000;
+constexpr int kMaxPieces = 16;
+
+struct Move {
+  Square from;
+  Square to;
+  Piece captured;
+  Piece promotion;
+  uint8_t flags;
+};
+inline bool SameMove(const Move& a, const Move& b) {
+  return a.from == b.from && a.to == b.to && a.captured == b.captured &&
+         a.promotion == b.promotion && a.flags == b.flags;
+}
+
+// A node of a printed line of moves; owned by whoever holds the pointer to it.
+struct PathMove {
+  char text[8];
+  Move move;
+  PathMove* next;
+};
+
+struct HashKey {
+  uint64_t key1;
+  uint64_t key2;
+};
+inline bool SameKey(const HashKey& a, const HashKey& b) {
+  return a.key1 == b.key1 && a.key2 == b.key2;
+}
+inline void XorKey(HashKey& into, const HashKey& k) {
+  into.key1 ^= k.key1;
+  into.key2 ^= k.key2;
+}
+
+struct PieceEntry {
+  Square square;
+  Piece piece;
+};
+
+// The stack of the game followed by the line being searched, indexed by ply.
+struct GameHistory {
+  uint16_t ply;
+  uint16_t historyLength;
+  uint8_t castlingRights[kMaxPly];
+  Square enPassantSquare[kMaxPly];
+  HashKey hashKey[kMaxPly];
+  uint16_t lastIrreversiblePly[kMaxPly];
+  Move historyMove[kMaxPly];
+  char historyText[kMaxPly][10];
+};
+
+extern Piece board[kBoardCells];
+extern char pieceLetters[256];
+extern PieceEntry pieceList[2][kMaxPieces];
+extern uint8_t pieceCount[2];
+extern uint8_t pieceIndex[kBoardCells];
+extern Square kingSquare[2];
+extern uint8_t sideToMove;
+extern uint64_t material[2];
+extern int16_t pieceSquareSum[2];
+extern GameHistory history;
+extern char captureSeparator;
+extern Square lastMoveTo;
+extern uint16_t allocatedMoveLists;
+extern uint16_t allocatedPathMoves;
+extern uint64_t generatorCalls;
+extern uint64_t generatedMoves;
+extern bool hashKeysIncludeCastling;
+
+// Direction tables, in generation order.
+extern const int16_t knightOffsets[8];
+extern const int16_t orthogonalOffsets[4];
+extern const int16_t diagonalOffsets[4];
+
+// Precomputed targets; every list ends with 0 (rows are one longer than the
+// longest list so the terminator is always there).
+struct PawnPush {
+  Square single;
+  Square twoStep;
+};
+extern Square knightTargets[kSquareLimit][9];
+extern Square orthogonalRays[kSquareLimit][4][8];
+extern Square diagonalRays[kSquareLimit][4][8];
+extern PawnPush pawnPushTargets[2][kSquareLimit];
+extern Square pawnCaptureTargets[2][kSquareLimit][2];
+
+inline bool IsPieceOf(Piece p, int colour) { return p != 0 && p < kBorder && (p & 1) == colour; }
+inline HashKey& CurrentKey() { return history.hashKey[history.ply]; }
+
+void ClearBoard();
+void InitMoveTables();
+void InitPieceLetters();
+// Appends a piece to its colour's list; refuses (returns false) when the list is full.
+bool PutPiece(Piece piece, Square square);
+void SetupInitialPosition();
+
+// malloc that reports "ERROR: malloc van ptr mislukt" and ends the process on failure.
+void* AllocateOrDie(size_t bytes);
+// Copies a move text into an 8-byte PathMove field; the nine-character force-mode
+// castling texts lose their surrounding blanks so that they fit.
+void CopyPathText(char (&into)[8], const char* text);
+
+// The key of the current position recomputed from the board, the rights held,
+// the en-passant square and the parity of the ply. It differs from the running
+// key by a constant for the whole of a game (the set-up's castling folds).
+HashKey KeyFromScratch();
+// Records that constant once a set-up is complete.
+void MarkSetupComplete();
+// Recomputes board, lists, index, material, piece-square sums and key from scratch
+// and compares them with the running values; returns false and fills `why` on a mismatch.
+bool PositionIsConsistent(char* why, size_t size);

@@ -1,0 +1,108 @@
+// FEN reader for tests and tools: every field is checked before it touches the board.
+#include "engine/fen.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/attacks.h"
+#include "engine/board.h"
+#include "engine/keys.h"
+#include "eval/evaltables.h"
+
+static bool Fail(char* error, size_t size, const char* reason) {
+  snprintf(error, size, "%s", reason);
+  return false;
+}
+
+static Piece PieceOfLetter(char letter) {
+  const char* letters = "pnbrqk";
+  const char* at = strchr(letters, tolower(static_cast<unsigned char>(letter)));
+  if (at == nullptr || letter == '\0') return kEmpty;
+  const Piece kind = static_cast<Piece>(2 << (at - letters));
+  return static_cast<Piece>(kind | (isupper(static_cast<unsigned char>(letter)) ? kWhite : kBlack));
+}
+
+bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
+  char placement[128] = "", side[8] = "", castling[16] = "", ep[8] = "";
+  if (fen == nullptr || strlen(fen) > 200) return Fail(error, errorSize, "FEN missing or too long");
+  if (sscanf(fen, "%127s %7s %15s %7s", placement, side, castling, ep) < 2)
+    return Fail(error, errorSize, "FEN needs at least the placement and the side to move");
+
+  // Check the placement before touching the board.
+  Piece squares[9][9] = {};  // [rank][file]
+  int rank = 8, file = 1, counts[2] = {0, 0}, kings[2] = {0, 0};
+  for (const char* c = placement; *c; c++) {
+    if (*c == '/') {
+      if (file != 9 || rank == 1) return Fail(error, errorSize, "FEN rank does not have eight squares");
+      rank--;
+      file = 1;
+    } else if (*c >= '1' && *c <= '8') {
+      file += *c - '0';
+      if (file > 9) return Fail(error, errorSize, "FEN rank has more than eight squares");
+    } else {
+      const Piece piece = PieceOfLetter(*c);
+      if (piece == kEmpty) return Fail(error, errorSize, "FEN has an unknown piece letter");
+      if (file > 8) return Fail(error, errorSize, "FEN rank has more than eight squares");
+      if ((piece & kPawn) && (rank == 1 || rank == 8))
+        return Fail(error, errorSize, "FEN has a pawn on the first or last rank");
+      squares[rank][file++] = piece;
+      if (++counts[piece & 1] > kMaxPieces) return Fail(error, errorSize, "FEN has more than 16 pieces of a colour");
+      if (piece & kKing) kings[piece & 1]++;
+    }
+  }
+  if (rank != 1 || file != 9) return Fail(error, errorSize, "FEN placement does not have eight ranks");
+  if (kings[kWhite] != 1 || kings[kBlack] != 1) return Fail(error, errorSize, "FEN needs exactly one king per side");
+  if (strcmp(side, "w") != 0 && strcmp(side, "b") != 0) return Fail(error, errorSize, "FEN side to move must be w or b");
+  if (castling[0] != '\0' && strcmp(castling, "-") != 0 && strspn(castling, "KQkq") != strlen(castling))
+    return Fail(error, errorSize, "FEN castling field is malformed");
+  if (ep[0] != '\0' && strcmp(ep, "-") != 0 &&
+      (strlen(ep) != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6')))
+    return Fail(error, errorSize, "FEN en-passant field is malformed");
+
+  InitHashKeys();
+  ClearBoard();
+  InitMoveTables();
+  InitPieceLetters();
+  SetPieceValues();
+  for (int r = 1; r <= 8; r++)
+    for (int f = 1; f <= 8; f++)
+      if (squares[r][f]) PutPiece(squares[r][f], MakeSquare(f, r));
+  sideToMove = side[0] == 'w' ? kWhite : kBlack;
+
+  // Rights are kept only where king and rook stand on their original squares.
+  uint8_t rights = 0;
+  const struct {
+    char letter;
+    uint8_t right;
+    Square king, rook;
+    Piece colour;
+  } castles[4] = {{'K', kWhiteShort, kE1, kH1, kWhite},
+                  {'Q', kWhiteLong, kE1, kA1, kWhite},
+                  {'k', kBlackShort, kE8, kH8, kBlack},
+                  {'q', kBlackLong, kE8, kA8, kBlack}};
+  for (const auto& c : castles)
+    if (strchr(castling, c.letter) && board[c.king] == (kKing | c.colour) && board[c.rook] == (kRook | c.colour))
+      rights |= c.right;
+  history.castlingRights[0] = rights;
+
+  // An en-passant square counts only when a pawn can just have passed over it.
+  Square epSquare = kNoEnPassant;
+  if (ep[0] >= 'a' && ep[0] <= 'h') {
+    const Square square = MakeSquare(ep[0] - 'a' + 1, ep[1] - '0');
+    const int mover = 1 - sideToMove;  // the side that made the double push
+    const Square pawnSquare = pawnPushTargets[mover][square].single;
+    const Square startSquare = pawnPushTargets[sideToMove][square].single;
+    const bool rankFits = (sideToMove == kWhite && ep[1] == '6') || (sideToMove == kBlack && ep[1] == '3');
+    if (rankFits && board[square] == kEmpty && board[startSquare] == kEmpty &&
+        board[pawnSquare] == (kPawn | mover))
+      epSquare = square;
+  }
+  history.enPassantSquare[0] = epSquare;
+  history.hashKey[0] = KeyFromScratch();
+  MarkSetupComplete();
+
+  if (IsSquareAttacked(kingSquare[1 - sideToMove], sideToMove))
+    return Fail(error, errorSize, "FEN side not to move is in check");
+  return true;
+}

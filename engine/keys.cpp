@@ -1,0 +1,126 @@
+// Zobrist keys drawn from a 48-bit linear congruential generator (the drand48 recipe).
+#include "engine/keys.h"
+
+#include <cstdio>
+#include <ctime>
+
+HashKey pawnHashTable[2][kSquareLimit];
+HashKey knightHashTable[2][kSquareLimit];
+HashKey bishopHashTable[2][kSquareLimit];
+HashKey rookHashTable[2][kSquareLimit];
+HashKey queenHashTable[2][kSquareLimit];
+HashKey kingHashTable[2][kSquareLimit];
+HashKey enPassantHashTable[9];
+HashKey movedHash;
+HashKey castlingHashTable[2][2];
+
+static uint64_t randomState;  // 48 bits
+static bool seedFixed;
+static uint32_t fixedSeed;
+
+void SeedHashRandom(uint32_t seed) { randomState = (static_cast<uint64_t>(seed) << 16) | 0x330E; }
+
+double HashRandom() {
+  constexpr uint64_t kMultiplier = 0x5DEECE66DULL;
+  constexpr uint64_t kMask48 = (1ULL << 48) - 1;
+  randomState = (kMultiplier * randomState + 11) & kMask48;
+  // 48 bits fit a double's mantissa, so the quotient is exact, as in drand48.
+  return static_cast<double>(randomState) / 281474976710656.0;
+}
+
+void FixHashSeed(uint32_t seed) {
+  seedFixed = true;
+  fixedSeed = seed;
+}
+
+static uint64_t DrawKeyWord() {
+  uint64_t word;
+  do {
+    word = static_cast<uint64_t>(HashRandom() * 4294967295.0);
+  } while (word == 0);
+  return word;
+}
+
+static void DrawKey(HashKey& key) {
+  key.key1 = DrawKeyWord();
+  key.key2 = DrawKeyWord();
+}
+
+// The twelve piece tables in drawing and checking order: white then black of each kind.
+struct PieceTableName {
+  HashKey (*table)[kSquareLimit];
+  const char* name;
+};
+static const PieceTableName pieceTables[6] = {
+    {pawnHashTable, "pawnHashTable"},     {knightHashTable, "knightHashTable"},
+    {bishopHashTable, "bishopHashTable"}, {rookHashTable, "rookHashTable"},
+    {queenHashTable, "queenHashTable"},   {kingHashTable, "kingHashTable"},
+};
+
+void InitHashKeys() {
+  SeedHashRandom(seedFixed ? fixedSeed : static_cast<uint32_t>(time(nullptr)));
+  for (int file = 1; file <= 8; file++) {
+    for (int rank = 1; rank <= 8; rank++) {
+      const Square square = MakeSquare(file, rank);
+      for (const PieceTableName& kind : pieceTables) {
+        DrawKey(kind.table[kWhite][square]);
+        DrawKey(kind.table[kBlack][square]);
+      }
+      DrawKey(enPassantHashTable[file]);
+    }
+    DrawKey(movedHash);
+    DrawKey(castlingHashTable[kWhite][0]);
+    DrawKey(castlingHashTable[kWhite][1]);
+    DrawKey(castlingHashTable[kBlack][0]);
+    DrawKey(castlingHashTable[kBlack][1]);
+  }
+}
+
+bool IsKeyUnique(const HashKey& key) {
+  if (key.key1 == 0 && key.key2 == 0) return false;
+  int count = 0;
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++)
+      for (const PieceTableName& kind : pieceTables)
+        for (int colour = kBlack; colour <= kWhite; colour++)
+          count += SameKey(kind.table[colour][MakeSquare(file, rank)], key);
+  for (int file = 1; file <= 8; file++) count += SameKey(enPassantHashTable[file], key);
+  count += SameKey(movedHash, key);
+  for (int colour = kBlack; colour <= kWhite; colour++)
+    for (int side = 0; side < 2; side++) count += SameKey(castlingHashTable[colour][side], key);
+  return count == 1;
+}
+
+void CheckHashKeys() {
+  for (int file = 1; file <= 8; file++) {
+    for (int rank = 1; rank <= 8; rank++) {
+      const Square square = MakeSquare(file, rank);
+      char name[3];
+      snprintf(name, sizeof name, "%c%d", FileLetter(square), rank);
+      for (const PieceTableName& kind : pieceTables) {
+        if (!IsKeyUnique(kind.table[kWhite][square]))
+          printf("ERROR: %s[ White ][ %s ] not unique\n", kind.name, name);
+        if (!IsKeyUnique(kind.table[kBlack][square]))
+          printf("ERROR: %s[ Black ][ %s ] not unique\n", kind.name, name);
+      }
+    }
+    if (!IsKeyUnique(enPassantHashTable[file]))
+      printf("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
+  }
+  if (!IsKeyUnique(movedHash)) printf("ERROR: movedHash not unique\n");
+  for (int side = 0; side < 2; side++) {
+    if (!IsKeyUnique(castlingHashTable[kWhite][side]))
+      printf("ERROR: castlingHashTable[ White ][ %d ] not unique\n", side);
+    if (!IsKeyUnique(castlingHashTable[kBlack][side]))
+      printf("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", side);
+  }
+}
+
+const HashKey& CastlingKey(uint8_t right) {
+  switch (right) {
+    case kWhiteShort: return castlingHashTable[kWhite][0];
+    case kWhiteLong: return castlingHashTable[kWhite][1];
+    case kBlackShort: return castlingHashTable[kBlack][0];
+    default: return castlingHashTable[kBlack][1];
+  }
+}

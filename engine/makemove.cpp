@@ -1,0 +1,272 @@
+// MakeMove and UnmakeMove: straight-line incremental updates of the global position.
+#include "engine/makemove.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/keys.h"
+#include "engine/movetext.h"
+#include "eval/evaltables.h"
+#include "protocol/loop.h"
+#include "search/search.h"
+
+// A rejected piece code leaves key and sums unchanged: it reads these zero tables.
+static const HashKey zeroKeys[kSquareLimit] = {};
+static const int16_t zeroValues[kSquareLimit] = {};
+
+// Kind index of a code: the first set kind bit in the order pawn .. king, 6 for none.
+static constexpr int KindOf(int code) {
+  for (int kind = 0; kind < 6; kind++)
+    if (code & (2 << kind)) return kind;
+  return 6;
+}
+static constexpr struct KindTable {
+  uint8_t kind[256];
+  constexpr KindTable() : kind() {
+    for (int code = 0; code < 256; code++) kind[code] = static_cast<uint8_t>(KindOf(code));
+  }
+} kindTable;
+
+static HashKey (*const hashTables[6])[kSquareLimit] = {pawnHashTable, knightHashTable, bishopHashTable,
+                                                        rookHashTable, queenHashTable, kingHashTable};
+
+const HashKey* GetHashTable(Piece piece, int colour) {
+  const int kind = kindTable.kind[piece];
+  if (kind == 6) {
+    printf("ERROR: wrong piece %d in GetHashTable\n", piece);
+    LeavePlay();
+    return zeroKeys;
+  }
+  return hashTables[kind][colour];
+}
+
+const int16_t* GetEvalTable(Piece piece, int colour) {
+  const int kind = kindTable.kind[piece];
+  if (kind == 6) {
+    printf("Error: wrong piece %d in GetEvalTable\n", piece);
+    LeavePlay();
+    return zeroValues;
+  }
+  return evalTable[colour][kind];
+}
+
+// Takes the piece on `square` out of its colour's list: the last entry fills its slot.
+static inline void RemoveFromList(int colour, Square square) {
+  const uint8_t slot = pieceIndex[square];
+  const uint8_t last = static_cast<uint8_t>(pieceCount[colour] - 1);
+  const PieceEntry moved = pieceList[colour][last];
+  pieceList[colour][slot] = moved;
+  pieceIndex[moved.square] = slot;
+  pieceCount[colour] = last;
+}
+
+static inline void AppendToList(int colour, Square square, Piece piece) {
+  const uint8_t slot = pieceCount[colour];
+  pieceList[colour][slot] = PieceEntry{square, piece};
+  pieceIndex[square] = slot;
+  pieceCount[colour] = static_cast<uint8_t>(slot + 1);
+}
+
+static inline void MoveInList(Square from, Square to) {
+  const uint8_t slot = pieceIndex[from];
+  const int colour = board[to] & 1;
+  pieceList[colour][slot].square = to;
+  pieceIndex[to] = slot;
+  pieceIndex[from] = 0;
+}
+
+// Rook corner and key of each castling right, tested in the order h1, a1, h8, a8.
+struct CornerRight {
+  Square corner;
+  uint8_t right;
+};
+static const CornerRight cornerRights[4] = {
+    {kH1, kWhiteShort}, {kA1, kWhiteLong}, {kH8, kBlackShort}, {kA8, kBlackLong}};
+
+static inline void DropRight(uint8_t& rights, HashKey& key, uint8_t right) {
+  if (rights & right) {
+    rights = static_cast<uint8_t>(rights & ~right);
+    XorKey(key, CastlingKey(right));
+  }
+}
+
+int MakeMove(const Move& move) {
+  const int side = sideToMove;
+  const int other = 1 - side;
+  const uint16_t ply = history.ply;
+  const uint16_t n = static_cast<uint16_t>(ply + 1);
+  const Square from = move.from;
+  const Square to = move.to;
+
+  // 1.-2. Record the move; replaying the stored move at this ply keeps its text.
+  lastMoveTo = to;
+  if (!(history.historyLength > ply && SameMove(history.historyMove[ply], move))) {
+    SetCaptureSeparator();
+    FormatMoveText(move, history.historyText[ply]);
+    history.historyMove[ply] = move;
+    history.historyLength = n;
+  }
+  history.ply = n;
+
+  // 3.-4. Copy the per-ply state forward.
+  uint8_t rights = history.castlingRights[ply];
+  HashKey key = history.hashKey[ply];
+  const Piece piece = board[from];
+  history.lastIrreversiblePly[n] =
+      ((piece & kPawn) || move.captured) ? n : history.lastIrreversiblePly[ply];
+
+  // 5.-6. The mover leaves `from` for `to`.
+  const int16_t* moverTable = GetEvalTable(piece, side);
+  pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + moverTable[to] - moverTable[from]);
+  const HashKey* moverKeys = GetHashTable(piece, side);
+  XorKey(key, moverKeys[from]);
+  XorKey(key, moverKeys[to]);
+
+  // 7.-8. Rights lost through the rook corners and by a king move.
+  if (rights) {
+    for (const CornerRight& cr : cornerRights)
+      if (from == cr.corner || to == cr.corner) DropRight(rights, key, cr.right);
+    if (piece & kKing) {
+      if (side == kWhite) {
+        DropRight(rights, key, kWhiteShort);
+        DropRight(rights, key, kWhiteLong);
+      } else {
+        DropRight(rights, key, kBlackShort);
+        DropRight(rights, key, kBlackLong);
+      }
+    }
+  }
+  if (piece & kKing) kingSquare[side] = to;
+
+  // 9. Captures.
+  if (move.flags & kEnPassant) {
+    const Square capSquare = pawnPushTargets[other][to].single;
+    const Piece victim = board[capSquare];
+    material[other] -= pieceValue[victim];
+    RemoveFromList(other, capSquare);
+    pieceSquareSum[other] =
+        static_cast<int16_t>(pieceSquareSum[other] - evalTable[other][0][capSquare]);
+    board[capSquare] = kEmpty;
+    pieceIndex[capSquare] = 0;
+    XorKey(key, pawnHashTable[other][capSquare]);
+  } else if (move.flags & kCapture) {
+    const Piece taken = board[to];
+    material[other] -= pieceValue[taken];
+    RemoveFromList(other, to);
+    pieceSquareSum[other] =
+        static_cast<int16_t>(pieceSquareSum[other] - (GetEvalTable(taken, other)[to] + 1));
+    XorKey(key, GetHashTable(taken, other)[to]);
+  }
+
+  // 10. The castling rook, on the mover's back rank.
+  if (move.flags & (kShortCastling | kLongCastling)) {
+    const bool isShort = move.flags & kShortCastling;
+    const Square base = side == kWhite ? kA1 : kA8;
+    const Square rookFrom = static_cast<Square>(base + (isShort ? 7 : 0));
+    const Square rookTo = static_cast<Square>(base + (isShort ? 5 : 3));
+    board[rookTo] = board[rookFrom];
+    board[rookFrom] = kEmpty;
+    MoveInList(rookFrom, rookTo);
+    const int16_t* rookTable = evalTable[side][3];
+    pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + rookTable[rookTo] -
+                                                rookTable[rookFrom] + (isShort ? 40 : 20));
+    XorKey(key, rookHashTable[side][rookFrom]);
+    XorKey(key, rookHashTable[side][rookTo]);
+  }
+
+  // 11. Promotion, while the pawn still stands on `from`.
+  if (move.flags & kPromotion) {
+    const Piece promoted = move.promotion;
+    material[side] += pieceValue[promoted] - pieceValue[piece];
+    board[from] = promoted;
+    pieceList[side][pieceIndex[from]].piece = promoted;
+    pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + GetEvalTable(promoted, side)[to] -
+                                                evalTable[side][0][to]);
+    XorKey(key, GetHashTable(promoted, side)[to]);
+    XorKey(key, pawnHashTable[side][to]);
+  }
+
+  // 12. Move the piece on board and list.
+  board[to] = board[from];
+  board[from] = kEmpty;
+  MoveInList(from, to);
+
+  // 13. En-passant state: the new square's key in, the old one's out.
+  Square ep = kNoEnPassant;
+  if (move.flags & kDoublePush) {
+    ep = pawnPushTargets[side][from].single;
+    XorKey(key, enPassantHashTable[FileOf(from)]);
+  }
+  history.enPassantSquare[n] = ep;
+  const Square oldEp = history.enPassantSquare[ply];
+  if (oldEp != kNoEnPassant) XorKey(key, enPassantHashTable[FileOf(oldEp)]);
+
+  // 14.-15.
+  XorKey(key, movedHash);
+  history.castlingRights[n] = rights;
+  history.hashKey[n] = key;
+  sideToMove = static_cast<uint8_t>(other);
+  return other;
+}
+
+void UnmakeMove() {
+  // 1.-2.
+  const uint16_t n = static_cast<uint16_t>(history.ply - 1);
+  history.ply = n;
+  lastMoveTo = n > 0 ? history.historyMove[n - 1].to : 0;
+  const Move& m = history.historyMove[n];
+  const int other = sideToMove;
+  const int mover = 1 - other;
+  sideToMove = static_cast<uint8_t>(mover);
+
+  // 3. The piece goes back.
+  board[m.from] = board[m.to];
+  board[m.to] = kEmpty;
+  MoveInList(m.to, m.from);
+  Piece piece = board[m.from];
+  if (piece & kKing) kingSquare[mover] = m.from;
+
+  // 4. Promotion: the pawn comes back.
+  if (m.flags & kPromotion) {
+    const Piece pawn = static_cast<Piece>(kPawn | mover);
+    material[mover] += pieceValue[pawn] - pieceValue[piece];
+    board[m.from] = pawn;
+    pieceList[mover][pieceIndex[m.from]].piece = pawn;
+    pieceSquareSum[mover] = static_cast<int16_t>(pieceSquareSum[mover] + evalTable[mover][0][m.to] -
+                                                 GetEvalTable(piece, mover)[m.to]);
+    piece = pawn;
+  }
+
+  // 5. The castling rook goes back.
+  if (m.flags & (kShortCastling | kLongCastling)) {
+    const bool isShort = m.flags & kShortCastling;
+    const Square base = mover == kWhite ? kA1 : kA8;
+    const Square rookHome = static_cast<Square>(base + (isShort ? 7 : 0));
+    const Square rookNow = static_cast<Square>(base + (isShort ? 5 : 3));
+    board[rookHome] = board[rookNow];
+    board[rookNow] = kEmpty;
+    MoveInList(rookNow, rookHome);
+    const int16_t* rookTable = evalTable[mover][3];
+    pieceSquareSum[mover] = static_cast<int16_t>(pieceSquareSum[mover] -
+                                                 (rookTable[rookNow] - rookTable[rookHome] + (isShort ? 40 : 20)));
+  }
+
+  // 6. The captured piece is appended to its list again.
+  if (m.flags & kEnPassant) {
+    const Square capSquare = pawnPushTargets[other][m.to].single;
+    material[other] += pieceValue[m.captured];
+    AppendToList(other, capSquare, m.captured);
+    board[capSquare] = m.captured;
+    pieceSquareSum[other] = static_cast<int16_t>(pieceSquareSum[other] + evalTable[other][0][capSquare]);
+  } else if (m.flags & kCapture) {
+    material[other] += pieceValue[m.captured];
+    AppendToList(other, m.to, m.captured);
+    board[m.to] = m.captured;
+    pieceSquareSum[other] =
+        static_cast<int16_t>(pieceSquareSum[other] + GetEvalTable(m.captured, other)[m.to] + 1);
+  }
+
+  // 7.
+  const int16_t* moverTable = GetEvalTable(piece, mover);
+  pieceSquareSum[mover] = static_cast<int16_t>(pieceSquareSum[mover] + moverTable[m.from] - moverTable[m.to]);
+}

@@ -1,0 +1,40 @@
+// Move texts: "%c%c%d%c%c%d%c" with the piece letter, or one of the castling texts.
+#include "engine/movetext.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "protocol/loop.h"
+
+void SetCaptureSeparator() { captureSeparator = (engineSide == sideToMove && !forceMode) ? 'x' : '-'; }
+
+void FormatMoveText(const Move& move, char* text) {
+  const bool ownMove = engineSide == sideToMove;
+  if (move.flags & (kShortCastling | kLongCastling)) {
+    const bool isShort = move.flags & kShortCastling;
+    if (!forceMode) {
+      // The engine's own castling is written with the letter O, the opponent's with zeros.
+      if (ownMove)
+        strcpy(text, isShort ? "  O-O  " : " O-O-O ");
+      else
+        strcpy(text, isShort ? "  0-0  " : " 0-0-0 ");
+      return;
+    }
+    if (!ownMove) {
+      if (sideToMove == kWhite)
+        strcpy(text, isShort ? "  e1-g1  " : " e1-c1 ");
+      else
+        strcpy(text, isShort ? "  e8-g8  " : " e8-c8 ");
+      return;
+    }
+  }
+  const Piece piece = board[move.from];
+  text[0] = (piece & kPawn) ? ' ' : pieceLetters[piece | 1];
+  text[1] = FileLetter(move.from);
+  text[2] = static_cast<char>('0' + RankOf(move.from));
+  text[3] = move.captured ? captureSeparator : '-';
+  text[4] = FileLetter(move.to);
+  text[5] = static_cast<char>('0' + RankOf(move.to));
+  text[6] = (move.flags & kPromotion) ? pieceLetters[move.promotion | 1] : ' ';
+  text[7] = '\0';
+}

@@ -1,0 +1,163 @@
+// The process's command loop, the engine's turn and the set-up of a new game.
+#include "protocol/loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/settings.h"
+#include "engine/keys.h"
+#include "engine/makemove.h"
+#include "engine/movetext.h"
+#include "eval/evaltables.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/display.h"
+#include "protocol/gameend.h"
+#include "protocol/moveinput.h"
+#include "search/search.h"
+#include "search/ttable.h"
+
+uint8_t engineSide;
+int forceMode;
+int analyzeMode;
+int icsMode;
+int xboardMode;
+int moveCount;
+int16_t lastScore;
+Move bestMove;
+char inputLine[kLineSize];
+char commandWord[kLineSize];
+bool gameReady;
+FILE* inputStream = stdin;
+
+void PrintBanner() {
+  printf("\nTorvane chess engine v%s\n", "1.40 QT");
+  printf("------------------------------\n");
+  printf("Search and evaluation by the Torvane developers, 2026\n");
+  printf("WinBoard/xboard protocol support, last updated December 2026\n");
+}
+
+void ReportAllocations() {
+  printf("Allocated move lists: %d\n", allocatedMoveLists);
+  printf("Allocated path moves: %d\n", allocatedPathMoves);
+}
+
+void ResetAllocationCounters() {
+  allocatedMoveLists = 0;
+  allocatedPathMoves = 0;
+}
+
+void LeavePlay() {
+  engineSide = kBlack;
+  stopSearch = 1;
+  forceMode = 1;
+}
+
+[[noreturn]] void EndProcess(int code) {
+  fflush(stdout);
+  exit(code);
+}
+
+bool ReadInputLine(char* line) {
+  if (fgets(line, kLineSize, inputStream) == nullptr) {
+    line[0] = '\0';
+    return false;
+  }
+  // A line longer than the buffer is cut: the rest up to its newline is dropped.
+  const size_t length = strlen(line);
+  if (length == kLineSize - 1 && line[length - 1] != '\n') {
+    int c;
+    do c = fgetc(inputStream);
+    while (c != '\n' && c != EOF);
+  }
+  return true;
+}
+
+void InitGame() {
+  ReadSettings("torvane.ini");
+  InitTranspositionTable();
+  InitHashKeys();
+  CheckHashKeys();
+  ClearBoard();
+  InitMoveTables();
+  InitPieceLetters();
+  SetPieceValues();
+  ResetAllocationCounters();
+  SetupInitialPosition();
+  InitMovePacking();
+  ScalePieceSquareTables();
+  ignoreEmptyMove = 1;
+  forceMode = 0;
+  depthLimit = 80;
+  moveCount = 0;
+  timeBudget = 0;
+  movesLeftTenth = 0;
+  gameReady = true;
+}
+
+int ReadCommand() {
+  // 1.-2. One line; empty lines and lines of blanks only are ignored.
+  if (!ReadInputLine(inputLine)) return 1;
+  if (inputLine[0] == '\n') return 0;
+  char word[kLineSize];
+  const bool hasWord = sscanf(inputLine, "%255s", word) == 1;
+  if (!hasWord) return 0;
+  // 3.-4.
+  if (!xboardMode) printf("\n> ");
+  memcpy(commandWord, word, sizeof word);
+  DispatchCommand();
+  return 0;
+}
+
+// Ends the game (and with it the process): the loop returns after this.
+static int EndGame() {
+  engineSide = kBlack;
+  forceMode = 1;
+  return 1;
+}
+
+int EngineTurn() {
+  // 1.-4. Evaluation for the game phase, the deadline, the tables.
+  AnalyseMaterial();
+  CheckGamePhase();
+  StartTurnClock();
+  FillEvalTables();
+  // 5.-7. Search; no move means mate or stalemate, which the search has handled.
+  SearchRoot(depthLimit, &bestMove, &lastScore);
+  movesLeft = movesPerSession - moveCount;
+  if (bestMove.from == 0) return 0;
+  // 8.-9. Resignation and draw claims.
+  if (!analyzeMode && CheckResignation()) return EndGame();
+  if (CheckDrawClaims()) return EndGame();
+  // 10.-12. The move, the board before it, the score report.
+  SetCaptureSeparator();
+  FormatMoveText(bestMove, commandWord);
+  printf("move %s\n", commandWord);
+  PrintBoard();
+  ReportScore();
+  // 13. A mate in one is announced and not played on the internal board.
+  if (lastScore == kMate - 1) {
+    printf("computer mates\n");
+    engineSide = kBlack;
+    forceMode = 1;
+    return 0;
+  }
+  // 14.-15.
+  if (!analyzeMode) OfferDraw();
+  if (history.ply >= kMaxGamePly) {
+    printf("Error (game too long): %s\n", commandWord);
+    LeavePlay();
+    return 0;
+  }
+  MakeMove(bestMove);
+  return 0;
+}
+
+int CommandLoop() {
+  forceMode = 1;
+  for (;;) {
+    const bool enginesTurn = gameReady && engineSide == sideToMove && !forceMode;
+    if (enginesTurn ? EngineTurn() : ReadCommand()) return 1;
+  }
+}
