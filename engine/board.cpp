@@ -101,7 +101,8 @@ void InitMoveTables() {
       const Square from = MakeSquare(file, rank);
       int n = 0;
       for (int16_t offset : knightOffsets)
-        if (board[from + offset] == kEmpty) knightTargets[from][n++] = static_cast<Square>(from + offset);
+        if (board[from + offset] == kEmpty)
+          knightTargets[from][n++] = static_cast<Square>(from + offset);
       for (int d = 0; d < 4; d++) {
         int k = 0;
         for (int to = from + orthogonalOffsets[d]; board[to] == kEmpty; to += orthogonalOffsets[d])
@@ -165,7 +166,8 @@ bool PutPiece(Piece piece, Square square) {
 }
 
 void SetupInitialPosition() {
-  static const Piece backRank[8] = {kKnight, kKnight, kBishop, kBishop, kRook, kRook, kQueen, kKing};
+  static const Piece backRank[8] = {kKnight, kKnight, kBishop, kBishop,
+                                    kRook,   kRook,   kQueen,  kKing};
   static const int backFile[8] = {2, 7, 3, 6, 1, 8, 4, 5};
   for (int colour = kWhite; colour >= kBlack; colour--) {
     const int back = colour == kWhite ? 1 : 8;
@@ -203,11 +205,12 @@ bool PositionIsConsistent(char* why, size_t size) {
   uint64_t sums[2] = {0, 0};
   int16_t squareSums[2] = {0, 0};
   for (int cell = 0; cell < kBoardCells; cell++) {
-    const bool playing = FileOf(static_cast<Square>(cell)) >= 1 && FileOf(static_cast<Square>(cell)) <= 8 &&
-                         cell >= 32 && cell < 160;
+    const bool playing = FileOf(static_cast<Square>(cell)) >= 1 &&
+                         FileOf(static_cast<Square>(cell)) <= 8 && cell >= 32 && cell < 160;
     const Piece piece = board[cell];
     if (!playing) {
-      if (piece != kBorder) return snprintf(why, size, "border cell %d holds %d", cell, piece), false;
+      if (piece != kBorder)
+        return snprintf(why, size, "border cell %d holds %d", cell, piece), false;
       continue;
     }
     if (piece == kEmpty) continue;
@@ -215,11 +218,13 @@ bool PositionIsConsistent(char* why, size_t size) {
       return snprintf(why, size, "square %d holds code %d", cell, piece), false;
     const int colour = piece & 1;
     const int i = pieceIndex[cell];
-    if (i >= pieceCount[colour] || pieceList[colour][i].square != cell || pieceList[colour][i].piece != piece)
+    if (i >= pieceCount[colour] || pieceList[colour][i].square != cell ||
+        pieceList[colour][i].piece != piece)
       return snprintf(why, size, "list entry of square %d is wrong", cell), false;
     counted[colour]++;
     sums[colour] += pieceValue[piece];
-    squareSums[colour] = static_cast<int16_t>(squareSums[colour] + GetEvalTable(piece, colour)[cell]);
+    squareSums[colour] =
+        static_cast<int16_t>(squareSums[colour] + GetEvalTable(piece, colour)[cell]);
     if ((piece & kKing) && kingSquare[colour] != cell)
       return snprintf(why, size, "king square of colour %d is wrong", colour), false;
   }
@@ -237,6 +242,7 @@ bool PositionIsConsistent(char* why, size_t size) {
   (void)squareSums;  // the running sums carry castling and capture terms by design
   HashKey expected = KeyFromScratch();
   XorKey(expected, setupKeyOffset);
-  if (!SameKey(expected, CurrentKey())) return snprintf(why, size, "key differs at ply %d", history.ply), false;
+  if (!SameKey(expected, CurrentKey()))
+    return snprintf(why, size, "key differs at ply %d", history.ply), false;
   return true;
 }

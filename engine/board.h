@@ -44,10 +44,18 @@ constexpr uint8_t kAllCastling = 15;
 constexpr int kBoardCells = 192;
 constexpr int kSquareLimit = 153;  // tables indexed by square cover 0..152
 constexpr Square kNoEnPassant = 1;
-constexpr Square MakeSquare(int file, int rank) { return static_cast<Square>(file + 16 * (rank + 1)); }
-constexpr int FileOf(Square s) { return s & 15; }
-constexpr int RankOf(Square s) { return s / 16 - 1; }
-constexpr char FileLetter(Square s) { return static_cast<char>((s & 15) | 0x60); }
+constexpr Square MakeSquare(int file, int rank) {
+  return static_cast<Square>(file + 16 * (rank + 1));
+}
+constexpr int FileOf(Square s) {
+  return s & 15;
+}
+constexpr int RankOf(Square s) {
+  return s / 16 - 1;
+}
+constexpr char FileLetter(Square s) {
+  return static_cast<char>((s & 15) | 0x60);
+}
 constexpr Square kA1 = MakeSquare(1, 1), kH1 = MakeSquare(8, 1);
 constexpr Square kA8 = MakeSquare(1, 8), kH8 = MakeSquare(8, 8);
 constexpr Square kE1 = MakeSquare(5, 1), kE8 = MakeSquare(5, 8);
@@ -141,8 +149,12 @@ extern Square diagonalRays[kSquareLimit][4][8];
 extern PawnPush pawnPushTargets[2][kSquareLimit];
 extern Square pawnCaptureTargets[2][kSquareLimit][2];
 
-inline bool IsPieceOf(Piece p, int colour) { return p != 0 && p < kBorder && (p & 1) == colour; }
-inline HashKey& CurrentKey() { return history.hashKey[history.ply]; }
+inline bool IsPieceOf(Piece p, int colour) {
+  return p != 0 && p < kBorder && (p & 1) == colour;
+}
+inline HashKey& CurrentKey() {
+  return history.hashKey[history.ply];
+}
 
 void ClearBoard();
 void InitMoveTables();

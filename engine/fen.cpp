@@ -34,7 +34,8 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
   int rank = 8, file = 1, counts[2] = {0, 0}, kings[2] = {0, 0};
   for (const char* c = placement; *c; c++) {
     if (*c == '/') {
-      if (file != 9 || rank == 1) return Fail(error, errorSize, "FEN rank does not have eight squares");
+      if (file != 9 || rank == 1)
+        return Fail(error, errorSize, "FEN rank does not have eight squares");
       rank--;
       file = 1;
     } else if (*c >= '1' && *c <= '8') {
@@ -47,14 +48,19 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
       if ((piece & kPawn) && (rank == 1 || rank == 8))
         return Fail(error, errorSize, "FEN has a pawn on the first or last rank");
       squares[rank][file++] = piece;
-      if (++counts[piece & 1] > kMaxPieces) return Fail(error, errorSize, "FEN has more than 16 pieces of a colour");
+      if (++counts[piece & 1] > kMaxPieces)
+        return Fail(error, errorSize, "FEN has more than 16 pieces of a colour");
       if (piece & kKing) kings[piece & 1]++;
     }
   }
-  if (rank != 1 || file != 9) return Fail(error, errorSize, "FEN placement does not have eight ranks");
-  if (kings[kWhite] != 1 || kings[kBlack] != 1) return Fail(error, errorSize, "FEN needs exactly one king per side");
-  if (strcmp(side, "w") != 0 && strcmp(side, "b") != 0) return Fail(error, errorSize, "FEN side to move must be w or b");
-  if (castling[0] != '\0' && strcmp(castling, "-") != 0 && strspn(castling, "KQkq") != strlen(castling))
+  if (rank != 1 || file != 9)
+    return Fail(error, errorSize, "FEN placement does not have eight ranks");
+  if (kings[kWhite] != 1 || kings[kBlack] != 1)
+    return Fail(error, errorSize, "FEN needs exactly one king per side");
+  if (strcmp(side, "w") != 0 && strcmp(side, "b") != 0)
+    return Fail(error, errorSize, "FEN side to move must be w or b");
+  if (castling[0] != '\0' && strcmp(castling, "-") != 0 &&
+      strspn(castling, "KQkq") != strlen(castling))
     return Fail(error, errorSize, "FEN castling field is malformed");
   if (ep[0] != '\0' && strcmp(ep, "-") != 0 &&
       (strlen(ep) != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6')))
@@ -82,7 +88,8 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
                   {'k', kBlackShort, kE8, kH8, kBlack},
                   {'q', kBlackLong, kE8, kA8, kBlack}};
   for (const auto& c : castles)
-    if (strchr(castling, c.letter) && board[c.king] == (kKing | c.colour) && board[c.rook] == (kRook | c.colour))
+    if (strchr(castling, c.letter) && board[c.king] == (kKing | c.colour) &&
+        board[c.rook] == (kRook | c.colour))
       rights |= c.right;
   history.castlingRights[0] = rights;
 
@@ -93,7 +100,8 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
     const int mover = 1 - sideToMove;  // the side that made the double push
     const Square pawnSquare = pawnPushTargets[mover][square].single;
     const Square startSquare = pawnPushTargets[sideToMove][square].single;
-    const bool rankFits = (sideToMove == kWhite && ep[1] == '6') || (sideToMove == kBlack && ep[1] == '3');
+    const bool rankFits =
+        (sideToMove == kWhite && ep[1] == '6') || (sideToMove == kBlack && ep[1] == '3');
     if (rankFits && board[square] == kEmpty && board[startSquare] == kEmpty &&
         board[pawnSquare] == (kPawn | mover))
       epSquare = square;

@@ -1,4 +1,5 @@
-// Setting a position up from FEN through the set-up primitives (tests and tools; not a protocol command).
+// Setting a position up from FEN through the set-up primitives (tests and tools; not a protocol
+// command).
 #pragma once
 
 #include <cstddef>

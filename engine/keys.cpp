@@ -18,7 +18,9 @@ static uint64_t randomState;  // 48 bits
 static bool seedFixed;
 static uint32_t fixedSeed;
 
-void SeedHashRandom(uint32_t seed) { randomState = (static_cast<uint64_t>(seed) << 16) | 0x330E; }
+void SeedHashRandom(uint32_t seed) {
+  randomState = (static_cast<uint64_t>(seed) << 16) | 0x330E;
+}
 
 double HashRandom() {
   constexpr uint64_t kMultiplier = 0x5DEECE66DULL;
@@ -118,9 +120,13 @@ void CheckHashKeys() {
 
 const HashKey& CastlingKey(uint8_t right) {
   switch (right) {
-    case kWhiteShort: return castlingHashTable[kWhite][0];
-    case kWhiteLong: return castlingHashTable[kWhite][1];
-    case kBlackShort: return castlingHashTable[kBlack][0];
-    default: return castlingHashTable[kBlack][1];
+    case kWhiteShort:
+      return castlingHashTable[kWhite][0];
+    case kWhiteLong:
+      return castlingHashTable[kWhite][1];
+    case kBlackShort:
+      return castlingHashTable[kBlack][0];
+    default:
+      return castlingHashTable[kBlack][1];
   }
 }

@@ -27,8 +27,8 @@ static constexpr struct KindTable {
   }
 } kindTable;
 
-static HashKey (*const hashTables[6])[kSquareLimit] = {pawnHashTable, knightHashTable, bishopHashTable,
-                                                        rookHashTable, queenHashTable, kingHashTable};
+static HashKey (*const hashTables[6])[kSquareLimit] = {
+    pawnHashTable, knightHashTable, bishopHashTable, rookHashTable, queenHashTable, kingHashTable};
 
 const HashKey* GetHashTable(Piece piece, int colour) {
   const int kind = kindTable.kind[piece];
@@ -117,7 +117,8 @@ int MakeMove(const Move& move) {
 
   // 5.-6. The mover leaves `from` for `to`.
   const int16_t* moverTable = GetEvalTable(piece, side);
-  pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + moverTable[to] - moverTable[from]);
+  pieceSquareSum[side] =
+      static_cast<int16_t>(pieceSquareSum[side] + moverTable[to] - moverTable[from]);
   const HashKey* moverKeys = GetHashTable(piece, side);
   XorKey(key, moverKeys[from]);
   XorKey(key, moverKeys[to]);
@@ -180,8 +181,8 @@ int MakeMove(const Move& move) {
     material[side] += pieceValue[promoted] - pieceValue[piece];
     board[from] = promoted;
     pieceList[side][pieceIndex[from]].piece = promoted;
-    pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + GetEvalTable(promoted, side)[to] -
-                                                evalTable[side][0][to]);
+    pieceSquareSum[side] = static_cast<int16_t>(
+        pieceSquareSum[side] + GetEvalTable(promoted, side)[to] - evalTable[side][0][to]);
     XorKey(key, GetHashTable(promoted, side)[to]);
     XorKey(key, pawnHashTable[side][to]);
   }
@@ -247,8 +248,8 @@ void UnmakeMove() {
     board[rookNow] = kEmpty;
     MoveInList(rookNow, rookHome);
     const int16_t* rookTable = evalTable[mover][3];
-    pieceSquareSum[mover] = static_cast<int16_t>(pieceSquareSum[mover] -
-                                                 (rookTable[rookNow] - rookTable[rookHome] + (isShort ? 40 : 20)));
+    pieceSquareSum[mover] = static_cast<int16_t>(
+        pieceSquareSum[mover] - (rookTable[rookNow] - rookTable[rookHome] + (isShort ? 40 : 20)));
   }
 
   // 6. The captured piece is appended to its list again.
@@ -257,7 +258,8 @@ void UnmakeMove() {
     material[other] += pieceValue[m.captured];
     AppendToList(other, capSquare, m.captured);
     board[capSquare] = m.captured;
-    pieceSquareSum[other] = static_cast<int16_t>(pieceSquareSum[other] + evalTable[other][0][capSquare]);
+    pieceSquareSum[other] =
+        static_cast<int16_t>(pieceSquareSum[other] + evalTable[other][0][capSquare]);
   } else if (m.flags & kCapture) {
     material[other] += pieceValue[m.captured];
     AppendToList(other, m.to, m.captured);
@@ -268,5 +270,6 @@ void UnmakeMove() {
 
   // 7.
   const int16_t* moverTable = GetEvalTable(piece, mover);
-  pieceSquareSum[mover] = static_cast<int16_t>(pieceSquareSum[mover] + moverTable[m.from] - moverTable[m.to]);
+  pieceSquareSum[mover] =
+      static_cast<int16_t>(pieceSquareSum[mover] + moverTable[m.from] - moverTable[m.to]);
 }

@@ -6,7 +6,9 @@
 
 #include "protocol/loop.h"
 
-void SetCaptureSeparator() { captureSeparator = (engineSide == sideToMove && !forceMode) ? 'x' : '-'; }
+void SetCaptureSeparator() {
+  captureSeparator = (engineSide == sideToMove && !forceMode) ? 'x' : '-';
+}
 
 void FormatMoveText(const Move& move, char* text) {
   const bool ownMove = engineSide == sideToMove;

@@ -1,8 +1,8 @@
 // Process entry: console set-up, hash switches, banner, then the command loop.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
-
-#include <unistd.h>
 
 #include "config/settings.h"
 #include "protocol/loop.h"

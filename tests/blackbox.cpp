@@ -20,8 +20,8 @@ EngineRun RunEngine(const std::string& input, const std::vector<std::string>& ar
   const std::string dir = mkdtemp(dirTemplate);
   std::ofstream(dir + "/input", std::ios::binary) << input;
   if (settingsFile) std::ofstream(dir + "/torvane.ini", std::ios::binary) << *settingsFile;
-  std::string command = "cd '" + dir + "' && timeout " + std::to_string(timeoutSeconds) + " '" +
-                        TORVANE_BINARY + "'";
+  std::string command =
+      "cd '" + dir + "' && timeout " + std::to_string(timeoutSeconds) + " '" + TORVANE_BINARY + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
   command += " < input > output 2> errors";
   const int status = std::system(command.c_str());

@@ -1,16 +1,463 @@
 // Position model: squares, move tables, set-up, keys, move texts, make and unmake.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "blackbox.h"
 #include "engine/board.h"
+#include "engine/fen.h"
+#include "engine/keys.h"
+#include "engine/makemove.h"
+#include "engine/movetext.h"
+#include "eval/evaltables.h"
+#include "protocol/loop.h"
+
+namespace {
+
+Square Sq(const char* name) {
+  return MakeSquare(name[0] - 'a' + 1, name[1] - '0');
+}
+
+void Place(const char* fen) {
+  char error[128];
+  ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << error;
+}
+
+// The state a make/unmake pair must restore.
+struct Snapshot {
+  Piece board[kBoardCells];
+  uint8_t counts[2];
+  uint64_t material[2];
+  int16_t sums[2];
+  Square kings[2];
+  uint8_t side;
+  uint16_t ply;
+  HashKey key;
+};
+
+Snapshot Take() {
+  Snapshot s;
+  memcpy(s.board, board, sizeof board);
+  memcpy(s.counts, pieceCount, sizeof pieceCount);
+  memcpy(s.material, material, sizeof material);
+  memcpy(s.sums, pieceSquareSum, sizeof pieceSquareSum);
+  memcpy(s.kings, kingSquare, sizeof kingSquare);
+  s.side = sideToMove;
+  s.ply = history.ply;
+  s.key = CurrentKey();
+  return s;
+}
+
+void ExpectSame(const Snapshot& a, const Snapshot& b) {
+  EXPECT_EQ(0, memcmp(a.board, b.board, sizeof a.board));
+  EXPECT_EQ(0, memcmp(a.counts, b.counts, sizeof a.counts));
+  EXPECT_EQ(0, memcmp(a.material, b.material, sizeof a.material));
+  EXPECT_EQ(0, memcmp(a.sums, b.sums, sizeof a.sums));
+  EXPECT_EQ(0, memcmp(a.kings, b.kings, sizeof a.kings));
+  EXPECT_EQ(a.side, b.side);
+  EXPECT_EQ(a.ply, b.ply);
+  EXPECT_TRUE(SameKey(a.key, b.key));
+}
+
+void ExpectConsistent() {
+  char why[160];
+  EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
+}
+
+class PositionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FixHashSeed(12345);
+    engineSide = kBlack;
+    forceMode = 0;
+    // Non-zero piece-square values make the sum bookkeeping visible.
+    for (int colour = 0; colour < 2; colour++)
+      for (int kind = 0; kind < 6; kind++)
+        for (int square = 0; square < kSquareLimit; square++)
+          evalTable[colour][kind][square] =
+              static_cast<int16_t>((square * 7 + kind * 13 + colour) % 50 - 20);
+  }
+};
+
+}  // namespace
+
+TEST(Squares, ArithmeticAndText) {
+  EXPECT_EQ(Sq("a1"), 33);
+  EXPECT_EQ(Sq("h1"), 40);
+  EXPECT_EQ(Sq("a8"), 145);
+  EXPECT_EQ(Sq("h8"), 152);
+  EXPECT_EQ(FileLetter(33), 'a');
+  EXPECT_EQ(RankOf(33), 1);
+  EXPECT_EQ(FileLetter(152), 'h');
+  EXPECT_EQ(RankOf(152), 8);
+}
+
+TEST(Squares, BorderCellsAndStepsOffTheBoard) {
+  ClearBoard();
+  InitMoveTables();
+  for (int cell = 0; cell < kBoardCells; cell++) {
+    const int file = cell & 15, rank = cell / 16 - 1;
+    const bool playing = file >= 1 && file <= 8 && rank >= 1 && rank <= 8;
+    EXPECT_EQ(board[cell], playing ? kEmpty : kBorder) << cell;
+  }
+  // Every knight and slider step from a playing square lands on the board or a border cell.
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++) {
+      const int from = MakeSquare(file, rank);
+      for (int16_t offset : knightOffsets) {
+        const int to = from + offset;
+        ASSERT_TRUE(to >= 0 && to < kBoardCells);
+        const bool onBoard =
+            (to & 15) >= 1 && (to & 15) <= 8 && to / 16 - 1 >= 1 && to / 16 - 1 <= 8;
+        EXPECT_EQ(board[to] == kBorder, !onBoard);
+      }
+    }
+}
+
+TEST(MoveTables, Examples) {
+  ClearBoard();
+  InitMoveTables();
+  auto list = [](const Square* targets, int size) {
+    std::string text;
+    for (int i = 0; i < size && targets[i]; i++)
+      text += std::string(1, FileLetter(targets[i])) + std::to_string(RankOf(targets[i])) + " ";
+    return text;
+  };
+  EXPECT_EQ(list(knightTargets[Sq("b1")], 9), "c3 a3 d2 ");
+  EXPECT_EQ(list(knightTargets[Sq("a1")], 9), "b3 c2 ");
+  EXPECT_EQ(list(knightTargets[Sq("e4")], 9), "f6 d6 f2 d2 g5 g3 c5 c3 ");
+  EXPECT_EQ(list(orthogonalRays[Sq("a1")][0], 8), "a2 a3 a4 a5 a6 a7 a8 ");
+  EXPECT_EQ(list(orthogonalRays[Sq("a1")][1], 8), "");
+  EXPECT_EQ(list(diagonalRays[Sq("h1")][1], 8), "g2 f3 e4 d5 c6 b7 a8 ");
+  EXPECT_EQ(pawnPushTargets[kWhite][Sq("e2")].single, Sq("e3"));
+  EXPECT_EQ(pawnPushTargets[kWhite][Sq("e2")].twoStep, Sq("e4"));
+  EXPECT_EQ(pawnPushTargets[kWhite][Sq("e3")].twoStep, 0);
+  EXPECT_EQ(pawnPushTargets[kBlack][Sq("e7")].single, Sq("e6"));
+  EXPECT_EQ(pawnPushTargets[kBlack][Sq("e7")].twoStep, Sq("e5"));
+  EXPECT_EQ(list(pawnCaptureTargets[kWhite][Sq("a2")], 2), "b3 ");
+  EXPECT_EQ(pawnCaptureTargets[kBlack][Sq("h7")][0], 0);
+  EXPECT_EQ(pawnCaptureTargets[kBlack][Sq("h7")][1], Sq("g6"));
+  EXPECT_EQ(pawnCaptureTargets[kWhite][Sq("e8")][0] | pawnCaptureTargets[kWhite][Sq("e8")][1], 0);
+  EXPECT_EQ(pawnCaptureTargets[kBlack][Sq("e1")][0] | pawnCaptureTargets[kBlack][Sq("e1")][1], 0);
+}
+
+TEST_F(PositionTest, InitialPositionListsKingsAndMaterial) {
+  InitHashKeys();
+  ClearBoard();
+  InitMoveTables();
+  InitPieceLetters();
+  for (int code = 2; code < 128; code++) pieceValue[code] = static_cast<uint16_t>(code * 3);
+  SetupInitialPosition();
+  EXPECT_EQ(pieceCount[kWhite], 16);
+  EXPECT_EQ(pieceCount[kBlack], 16);
+  EXPECT_EQ(kingSquare[kWhite], Sq("e1"));
+  EXPECT_EQ(kingSquare[kBlack], Sq("e8"));
+  const char* order[16] = {"b1", "g1", "c1", "f1", "a1", "h1", "d1", "e1",
+                           "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2"};
+  const Piece kinds[8] = {kKnight, kKnight, kBishop, kBishop, kRook, kRook, kQueen, kKing};
+  for (int i = 0; i < 16; i++) {
+    EXPECT_EQ(pieceList[kWhite][i].square, Sq(order[i])) << i;
+    EXPECT_EQ(pieceList[kWhite][i].piece, (i < 8 ? kinds[i] : kPawn) | kWhite) << i;
+    EXPECT_EQ(pieceIndex[Sq(order[i])], i);
+  }
+  uint64_t expected = 8 * (kPawn | 1) + 2 * ((kKnight | 1) + (kBishop | 1) + (kRook | 1)) +
+                      (kQueen | 1) + (kKing | 1);
+  EXPECT_EQ(material[kWhite], expected * 3);
+  EXPECT_EQ(pieceLetters[kKnight | kWhite], 'N');
+  EXPECT_EQ(pieceLetters[kKnight], 'n');
+  EXPECT_EQ(pieceLetters[0], '#');
+}
+
+TEST(Keys, GeneratorMatchesDrand48) {
+  for (uint32_t seed : {0u, 1u, 12345u, 4294967295u}) {
+    SeedHashRandom(seed);
+    srand48(static_cast<long>(seed));
+    for (int i = 0; i < 1000; i++) ASSERT_EQ(HashRandom(), drand48()) << seed << " " << i;
+  }
+}
+
+TEST(Keys, WordsInRangeAndUnique) {
+  FixHashSeed(777);
+  InitHashKeys();
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++) {
+      const HashKey& k = knightHashTable[kWhite][MakeSquare(file, rank)];
+      EXPECT_GE(k.key1, 1u);
+      EXPECT_LE(k.key2, 4294967294u);
+      EXPECT_TRUE(IsKeyUnique(k));
+    }
+  testing::internal::CaptureStdout();
+  CheckHashKeys();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // A duplicate is reported for both keys.
+  const HashKey saved = pawnHashTable[kBlack][Sq("c3")];
+  pawnHashTable[kBlack][Sq("c3")] = rookHashTable[kWhite][Sq("a1")];
+  testing::internal::CaptureStdout();
+  CheckHashKeys();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: rookHashTable[ White ][ a1 ] not unique\nERROR: pawnHashTable[ Black ][ c3 ] "
+            "not unique\n");
+  pawnHashTable[kBlack][Sq("c3")] = saved;
+}
+
+TEST_F(PositionTest, TwoMoveOrdersGiveOneKey) {
+  Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const Move nf3{Sq("g1"), Sq("f3"), 0, 0, 0}, nc3{Sq("b1"), Sq("c3"), 0, 0, 0};
+  const Move nf6{Sq("g8"), Sq("f6"), 0, 0, 0}, nc6{Sq("b8"), Sq("c6"), 0, 0, 0};
+  MakeMove(nf3);
+  MakeMove(nf6);
+  MakeMove(nc3);
+  MakeMove(nc6);
+  const HashKey first = CurrentKey();
+  for (int i = 0; i < 4; i++) UnmakeMove();
+  MakeMove(nc3);
+  MakeMove(nc6);
+  MakeMove(nf3);
+  MakeMove(nf6);
+  EXPECT_TRUE(SameKey(first, CurrentKey()));
+  ExpectConsistent();
+}
+
+TEST_F(PositionTest, DoublePushKeysAndEnPassantSquare) {
+  Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const HashKey before = CurrentKey();
+  MakeMove(Move{Sq("e2"), Sq("e4"), 0, 0, kDoublePush});
+  EXPECT_EQ(history.enPassantSquare[1], Sq("e3"));
+  EXPECT_EQ(history.lastIrreversiblePly[1], 1);
+  HashKey expected = before;
+  XorKey(expected, pawnHashTable[kWhite][Sq("e2")]);
+  XorKey(expected, pawnHashTable[kWhite][Sq("e4")]);
+  XorKey(expected, enPassantHashTable[5]);
+  XorKey(expected, movedHash);
+  EXPECT_TRUE(SameKey(expected, CurrentKey()));
+  MakeMove(Move{Sq("g8"), Sq("f6"), 0, 0, 0});
+  XorKey(expected, enPassantHashTable[5]);
+  XorKey(expected, knightHashTable[kBlack][Sq("g8")]);
+  XorKey(expected, knightHashTable[kBlack][Sq("f6")]);
+  XorKey(expected, movedHash);
+  EXPECT_TRUE(SameKey(expected, CurrentKey()));
+  EXPECT_EQ(history.lastIrreversiblePly[2], 1);
+}
+
+// Every kind of move is taken back exactly; a capture moves the victim's entry to the end.
+TEST_F(PositionTest, MakeUnmakeRestoresEverything) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    Move move;
+  };
+  const Case cases[] = {
+      {"quiet", "4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", {Sq("g1"), Sq("f3"), 0, 0, 0}},
+      {"capture", "4k3/8/8/3p4/1r2P3/8/8/4K3 w - - 0 1", {Sq("e4"), Sq("d5"), kPawn, 0, kCapture}},
+      {"en passant",
+       "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1",
+       {Sq("d5"), Sq("e6"), kPawn, 0, kCapture | kEnPassant}},
+      {"short castling",
+       "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       {Sq("e1"), Sq("g1"), 0, 0, kShortCastling}},
+      {"long castling",
+       "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+       {Sq("e8"), Sq("c8"), 0, 0, kLongCastling}},
+      {"promotion",
+       "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
+       {Sq("b7"), Sq("b8"), 0, kKnight | kWhite, kPromotion}},
+      {"capturing promotion",
+       "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
+       {Sq("b7"), Sq("a8"), kRook, kQueen | kWhite, kPromotion | kCapture}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place(c.fen);
+    for (int code = 2; code < 128; code++) pieceValue[code] = static_cast<uint16_t>(100 + code);
+    SumEvalTables();
+    material[0] = material[1] = 0;
+    for (int colour = 0; colour < 2; colour++)
+      for (int i = 0; i < pieceCount[colour]; i++)
+        material[colour] += pieceValue[pieceList[colour][i].piece];
+    const Snapshot before = Take();
+    const PieceEntry lastBlack = pieceList[kBlack][pieceCount[kBlack] - 1];
+    MakeMove(c.move);
+    ExpectConsistent();
+    UnmakeMove();
+    ExpectSame(before, Take());
+    ExpectConsistent();
+    if (c.move.captured && pieceCount[kBlack] > 1) {
+      // The captured piece was appended again: it is now the last entry.
+      const Square victimSquare = (c.move.flags & kEnPassant) ? Sq("e5") : c.move.to;
+      EXPECT_EQ(pieceList[kBlack][pieceCount[kBlack] - 1].square, victimSquare);
+      EXPECT_NE(lastBlack.square, victimSquare);
+    }
+  }
+}
+
+TEST_F(PositionTest, IncrementalTermsOfCastlingCapturesAndPromotion) {
+  Place("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  SumEvalTables();
+  const int16_t* rook = evalTable[kWhite][3];
+  const int16_t* king = evalTable[kWhite][5];
+  int16_t before = pieceSquareSum[kWhite];
+  MakeMove(Move{Sq("e1"), Sq("g1"), 0, 0, kShortCastling});
+  EXPECT_EQ(pieceSquareSum[kWhite],
+            before + king[Sq("g1")] - king[Sq("e1")] + rook[Sq("f1")] - rook[Sq("h1")] + 40);
+  EXPECT_EQ(history.castlingRights[1], kBlackShort | kBlackLong);
+  UnmakeMove();
+  MakeMove(Move{Sq("e1"), Sq("c1"), 0, 0, kLongCastling});
+  EXPECT_EQ(pieceSquareSum[kWhite],
+            before + king[Sq("c1")] - king[Sq("e1")] + rook[Sq("d1")] - rook[Sq("a1")] + 20);
+  UnmakeMove();
+  // A rook taken on a8 removes black's long right although White moved.
+  const int16_t blackBefore = pieceSquareSum[kBlack];
+  MakeMove(Move{Sq("a1"), Sq("a8"), kRook, 0, kCapture});
+  EXPECT_EQ(history.castlingRights[1], kWhiteShort | kBlackShort);
+  EXPECT_EQ(pieceSquareSum[kBlack], blackBefore - evalTable[kBlack][3][Sq("a8")] - 1);
+}
+
+TEST_F(PositionTest, MoveTexts) {
+  struct Case {
+    const char* fen;
+    Move move;
+    int engine, force;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",
+       {Sq("e2"), Sq("e4"), 0, 0, kDoublePush},
+       kBlack,
+       0,
+       " e2-e4 "},
+      {"4k3/8/8/4p3/8/5N2/8/4K3 w - - 0 1",
+       {Sq("f3"), Sq("e5"), kPawn, 0, kCapture},
+       kWhite,
+       0,
+       "Nf3xe5 "},
+      {"4k3/8/8/4p3/8/5N2/8/4K3 w - - 0 1",
+       {Sq("f3"), Sq("e5"), kPawn, 0, kCapture},
+       kBlack,
+       0,
+       "Nf3-e5 "},
+      {"4k3/8/8/4p3/8/5N2/8/4K3 w - - 0 1",
+       {Sq("f3"), Sq("e5"), kPawn, 0, kCapture},
+       kWhite,
+       1,
+       "Nf3-e5 "},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1",
+       {Sq("e7"), Sq("e8"), 0, kQueen | kWhite, kPromotion},
+       kBlack,
+       0,
+       " e7-e8Q"},
+      {"4k3/8/8/8/8/8/4p3/K7 b - - 0 1",
+       {Sq("e2"), Sq("e1"), 0, kKnight, kPromotion},
+       kBlack,
+       0,
+       " e2-e1N"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       {Sq("e1"), Sq("g1"), 0, 0, kShortCastling},
+       kWhite,
+       0,
+       "  O-O  "},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       {Sq("e1"), Sq("c1"), 0, 0, kLongCastling},
+       kWhite,
+       0,
+       " O-O-O "},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       {Sq("e1"), Sq("g1"), 0, 0, kShortCastling},
+       kBlack,
+       0,
+       "  0-0  "},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+       {Sq("e8"), Sq("c8"), 0, 0, kLongCastling},
+       kWhite,
+       0,
+       " 0-0-0 "},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       {Sq("e1"), Sq("g1"), 0, 0, kShortCastling},
+       kBlack,
+       1,
+       "  e1-g1  "},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+       {Sq("e8"), Sq("c8"), 0, 0, kLongCastling},
+       kWhite,
+       1,
+       " e8-c8 "},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       {Sq("e1"), Sq("g1"), 0, 0, kShortCastling},
+       kWhite,
+       1,
+       "Ke1-g1 "},
+  };
+  for (const Case& c : cases) {
+    Place(c.fen);
+    engineSide = static_cast<uint8_t>(c.engine);
+    forceMode = c.force;
+    SetCaptureSeparator();
+    char text[kMoveTextSize];
+    FormatMoveText(c.move, text);
+    EXPECT_STREQ(text, c.text) << c.fen;
+  }
+}
+
+TEST(PathText, NineCharacterCastlingFitsEightBytes) {
+  PathMove node;
+  memset(node.text, 'z', sizeof node.text);
+  CopyPathText(node.text, "  e1-g1  ");
+  EXPECT_STREQ(node.text, "e1-g1");
+  CopyPathText(node.text, " e2-e4 ");
+  EXPECT_STREQ(node.text, " e2-e4 ");
+}
+
+TEST_F(PositionTest, HistoryTextCache) {
+  Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const Move e4{Sq("e2"), Sq("e4"), 0, 0, kDoublePush}, e5{Sq("e7"), Sq("e5"), 0, 0, kDoublePush};
+  MakeMove(e4);
+  MakeMove(e5);
+  EXPECT_STREQ(history.historyText[1], " e7-e5 ");
+  UnmakeMove();
+  UnmakeMove();
+  EXPECT_EQ(history.historyLength, 2);
+  MakeMove(e4);  // the same move again keeps the recorded continuation
+  EXPECT_EQ(history.historyLength, 2);
+  UnmakeMove();
+  MakeMove(Move{Sq("d2"), Sq("d4"), 0, 0, kDoublePush});
+  EXPECT_EQ(history.historyLength, 1);
+  EXPECT_STREQ(history.historyText[0], " d2-d4 ");
+}
+
+TEST(Fen, RejectsUnsoundPositions) {
+  const char* bad[] = {
+      "",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
+      "4k3/8/8/8/8/8/8/4K2P w - - 0 1",
+      "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",
+      "QQQQQQQQ/QQQQQQQQ/QQk5/8/8/8/8/4K3 w - - 0 1",
+  };
+  char error[128];
+  for (const char* fen : bad) EXPECT_FALSE(SetupFromFen(fen, error, sizeof error)) << fen;
+}
 
 TEST(StartUp, QuitPrintsBannerNoticeAndTerminates) {
   EngineRun run = RunEngine("quit\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(Contains(run.output, "\nTorvane chess engine v1.40 QT\n------------------------------\n"));
-  EXPECT_TRUE(Contains(run.output,
-                       "\n--------\n\nThis version of Torvane is Winboard only!.\n\nIt must be loaded into a "
-                       "Winboard compatible\n\nchess gui interface.\n\nType 'quit' to terminate\n\n\n> \n> "
-                       "\ntorvane terminating!\n"));
+  EXPECT_TRUE(
+      Contains(run.output, "\nTorvane chess engine v1.40 QT\n------------------------------\n"));
+  EXPECT_TRUE(Contains(
+      run.output,
+      "\n--------\n\nThis version of Torvane is Winboard only!.\n\nIt must be loaded into a "
+      "Winboard compatible\n\nchess gui interface.\n\nType 'quit' to terminate\n\n\n> \n> "
+      "\ntorvane terminating!\n"));
   EXPECT_FALSE(Contains(run.output, "Allocated"));
+}
+
+TEST(StartUp, EndOfInputReportsAllocationsAndEmptyLinesAreSilent) {
+  EngineRun run = RunEngine("\n   \n");
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string tail =
+      "Type 'quit' to terminate\n\n\n> Allocated move lists: 0\nAllocated path moves: 0\n";
+  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
 }
