@@ -11,6 +11,8 @@ extern int16_t evalTable[2][6][kSquareLimit];
 extern int structureScore;
 extern int endgameReached;
 extern int raisedPawnValue;
+// 1000 / pawn value (at least 1): the divisor of the scaled piece-square tables.
+extern int tableScale;
 
 void SetPieceValues();
 void ScalePieceSquareTables();

@@ -1,4 +1,59 @@
-// Placeholder until the evaluation lands.
+// Static evaluation at the leaves: mate and stalemate, the in-check refusal, the
+// incremental material and piece-square balance, and the table refinement.
 #include "eval/leaf.h"
+
+#include "config/settings.h"
+#include "engine/attacks.h"
+#include "engine/movegen.h"
+#include "eval/evaltables.h"
+#include "search/search.h"
+#include "search/ttable.h"
+
 int16_t lastLeafScore;
-int16_t EvaluateLeaf(int8_t, int16_t, uint8_t, uint64_t) { return 0; }
+
+int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
+                     uint64_t storedNodes) {
+  // 1. Probe here when the caller has not.
+  if (probeDepth == -2) {
+    probeDepth = -1;
+    TableProbe probe;
+    if (settings.transpo && ProbeTable(&probe)) {
+      probeDepth = probe.depth;
+      storedValue = probe.value;
+      storedBound = probe.bound;
+      storedNodes = probe.nodeCount;
+    }
+  }
+
+  // 2.-4. Mate, stalemate and check leave lastLeafScore alone.
+  if (NoLegalMove()) {
+    if (checkCount) return static_cast<int16_t>(history.ply - startPly - kMate);
+    return 0;
+  }
+  if (checkCount) return static_cast<int16_t>(-kInfinity);
+
+  // 5. Balance from the mover's view on the low 32 bits, read as a 16-bit score.
+  const int side = sideToMove, other = 1 - side;
+  const uint32_t balance =
+      static_cast<uint32_t>(pieceSquareSum[side]) + static_cast<uint32_t>(material[side]) -
+      static_cast<uint32_t>(pieceSquareSum[other]) - static_cast<uint32_t>(material[other]);
+  int16_t score = static_cast<int16_t>(balance);
+
+  // 6. A stored result of any depth corrects the static score.
+  if (settings.ttValue && probeDepth != -1) {
+    if (settings.keepMethod == kKeepBigAll) {
+      stats.nodes += storedNodes;
+      stats.creditedNodes += storedNodes;
+    }
+    if (storedBound == kExact)
+      score = storedValue;
+    else if (storedBound == kUpperBound && storedValue < score)
+      score = storedValue;
+    else if (storedBound == kLowerBound && storedValue > score)
+      score = storedValue;
+  }
+
+  // 7.
+  lastLeafScore = static_cast<int16_t>(score + structureScore);
+  return lastLeafScore;
+}

@@ -1,17 +1,300 @@
-// Placeholder until the transposition table lands.
+// The transposition table: settings and their messages, packed 40-byte entries, probe,
+// store with its replacement schemes, ageing, and the PathMove lines of the refutation table.
 #include "search/ttable.h"
+
+#include <cstdio>
 #include <cstdlib>
+
+#include "config/settings.h"
+#include "engine/movetext.h"
+#include "protocol/loop.h"
+#include "search/search.h"
+
 TableEntry* transpositionTable;
 uint8_t squareIndex[kSquareLimit];
 Square indexSquare[64];
-void InitTranspositionTable() {}
-void ReleaseTranspositionTable() {}
-void InitMovePacking() {}
-bool ProbeTable(TableProbe*) { return false; }
-void StoreTable(int, uint8_t, int16_t, const Move&, uint64_t) {}
-void AgeTable() {}
-void FreePath(PathMove* line) {
-  while (line) { PathMove* next = line->next; free(line); allocatedPathMoves--; line = next; }
+uint8_t flagCode[64];
+uint8_t codeFlags[8];
+uint8_t promotionCode[128];
+Piece codePromotion[4];
+
+// Seven low bits of keyBits carry bound and depth, so fewer index bits cannot work.
+constexpr int kMinTableBits = 7;
+constexpr int kMaxStoredDepth = 31;
+constexpr int kEntryBytes = sizeof(TableEntry);
+
+static const char* const keepMethodNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
+
+static const char* TrueFalse(int flag) {
+  return flag ? "true" : "false";
 }
-PathMove* NewPathMove(const Move&) { return nullptr; }
-uint32_t PackMove(const Move&) { return 0; }
+
+void PrintTableDefaults() {
+  printf("Choosing default transpo %d\n", settings.transpo);
+  printf("Choosing default ref %d\n", settings.ref);
+  printf("Choosing default nrTtBits %d\n", settings.nrTtBits);
+  printf("Choosing default twoLevelTable %d\n", settings.twoLevelTable);
+  printf("Choosing default ttValue %d\n", settings.ttValue);
+  printf("Choosing default ttMove %d\n", settings.ttMove);
+  printf("Choosing default timeStamp %d\n", settings.timeStamp);
+  printf("Choosing default useFlag %d\n", settings.useFlag);
+}
+
+void PrintSearchSettings() {
+  printf("\nSettings\n");
+  printf("--------\n");
+  printf("Refutation table   : %s\n", TrueFalse(settings.ref));
+  printf("Transposition table: %s\n", TrueFalse(settings.transpo));
+  if (!settings.transpo) return;
+  printf("\nClearing entries with age %d ply\n", settings.ageLimit + 1);
+  printf("Keepmethod   : %s\n", keepMethodNames[settings.keepMethod < 5 ? settings.keepMethod : 0]);
+  printf("TwoLevelTable: %s\n", TrueFalse(settings.twoLevelTable));
+  printf("UseTtValue   : %s\n", TrueFalse(settings.ttValue));
+  printf("UseTtMove    : %s\n", TrueFalse(settings.ttMove));
+  printf("useFlag      : %s\n", TrueFalse(settings.useFlag));
+  printf("timeStamp    : %s\n", TrueFalse(settings.timeStamp));
+}
+
+void AllocateTranspositionTable() {
+  const uint64_t entries = uint64_t{1} << settings.nrTtBits;
+  transpositionTable = static_cast<TableEntry*>(AllocateOrDie(entries * kEntryBytes));
+  // An entry is empty when its bound bits are 0; clearing the first word is enough.
+  for (uint64_t i = 0; i < entries; i++) transpositionTable[i].keyBits = 0;
+}
+
+void ReleaseTranspositionTable() {
+  free(transpositionTable);
+  transpositionTable = nullptr;
+}
+
+void InitTranspositionTable() {
+  ReleaseTranspositionTable();
+  settings.transpo = 1;
+  settings.ref = 1;
+  settings.nrTtBits = static_cast<uint8_t>(settings.hashBits);
+  settings.twoLevelTable = 1;
+  settings.ttValue = 1;
+  settings.ttMove = 1;
+  settings.timeStamp = 1;
+  settings.useFlag = 1;
+  settings.ageLimit = 720;
+  settings.keepMethod = kKeepNew;
+  PrintTableDefaults();
+  PrintSearchSettings();
+  if (settings.transpo) {
+    const uint64_t entries = uint64_t{1} << settings.nrTtBits;
+    printf("Initializing transposition table (%lu entries * %d)",
+           static_cast<unsigned long>(entries), kEntryBytes);
+    printf(" --> %lu bytes", static_cast<unsigned long>(entries * kEntryBytes));
+    fflush(stdout);
+    AllocateTranspositionTable();
+    printf("\n");
+  }
+  // From here on nrTtBits counts the index bits of one half.
+  if (settings.twoLevelTable) settings.nrTtBits--;
+  if (settings.nrTtBits < kMinTableBits) {
+    printf("\nERROR: nrTtBits must be at least %d.\n", kMinTableBits);
+    EndProcess(0);
+  }
+}
+
+void InitMovePacking() {
+  for (int file = 1; file <= 8; file++)
+    for (int rank = 1; rank <= 8; rank++) {
+      const int index = 8 * (file - 1) + (rank - 1);
+      squareIndex[MakeSquare(file, rank)] = static_cast<uint8_t>(index);
+      indexSquare[index] = MakeSquare(file, rank);
+    }
+  static const uint8_t flagsOfCode[8] = {
+      0,        kDoublePush, kShortCastling,       kLongCastling, kEnPassant | kCapture,
+      kCapture, kPromotion,  kPromotion | kCapture};
+  for (int code = 0; code < 8; code++) {
+    codeFlags[code] = flagsOfCode[code];
+    flagCode[flagsOfCode[code]] = static_cast<uint8_t>(code);
+  }
+  static const Piece promotions[4] = {kKnight, kBishop, kRook, kQueen};
+  for (int code = 0; code < 4; code++) {
+    codePromotion[code] = promotions[code];
+    promotionCode[promotions[code]] = promotionCode[promotions[code] | 1] =
+        static_cast<uint8_t>(code);
+  }
+}
+
+uint32_t PackMove(const Move& move) {
+  const uint32_t promotion = (move.flags & kPromotion) ? promotionCode[move.promotion & 127] : 0;
+  return static_cast<uint32_t>(flagCode[move.flags & 63]) << 15 | promotion << 18 |
+         static_cast<uint32_t>(squareIndex[move.to]) << 20 |
+         static_cast<uint32_t>(squareIndex[move.from]) << 26;
+}
+
+Move UnpackMove(uint32_t packed) {
+  Move move;
+  move.from = indexSquare[packed >> 26 & 63];
+  move.to = indexSquare[packed >> 20 & 63];
+  move.flags = codeFlags[packed >> 15 & 7];
+  move.promotion = (move.flags & kPromotion)
+                       ? static_cast<Piece>(codePromotion[packed >> 18 & 3] | sideToMove)
+                       : 0;
+  if (!(move.flags & kCapture))
+    move.captured = 0;
+  else if (move.flags & kEnPassant)
+    move.captured = static_cast<Piece>(kPawn | (1 - sideToMove));
+  else
+    move.captured = board[move.to];
+  return move;
+}
+
+// Mate scores are kept relative to the stored position, so the same entry is right at
+// any distance from the root: on the way in the distance is added to the size of the
+// mate score, on the way out it is taken off again.
+static inline int Distance() {
+  return history.ply - startPly;
+}
+
+int16_t ValueToTable(int16_t value) {
+  if (value >= kMateBound) return static_cast<int16_t>(value + Distance());
+  if (value <= -kMateBound) return static_cast<int16_t>(value - Distance());
+  return value;
+}
+
+int16_t ValueFromTable(int16_t value) {
+  if (value >= kMateBound) return static_cast<int16_t>(value - Distance());
+  if (value <= -kMateBound) return static_cast<int16_t>(value + Distance());
+  return value;
+}
+
+static inline uint8_t BoundOf(const TableEntry& entry) {
+  return entry.keyBits & 3;
+}
+static inline int DepthOf(const TableEntry& entry) {
+  return static_cast<int>(entry.keyBits >> 2 & 31);
+}
+
+static inline bool Matches(const TableEntry& entry, const HashKey& key, int bits) {
+  return BoundOf(entry) != kBoundEmpty && entry.key2 == key.key2 &&
+         (entry.keyBits >> bits) == (key.key1 >> bits);
+}
+
+// Old once more than ageLimit plies of start ply lie between the writer's search and
+// this one. The whole start ply is kept beside the low byte so that the test stays
+// exact in games longer than 255 plies.
+static inline bool IsOld(const TableEntry& entry) {
+  return settings.ageLimit + entry.writePly < startPly;
+}
+
+static inline uint64_t IndexOf(const HashKey& key, int bits) {
+  return key.key1 & ((uint64_t{1} << bits) - 1);
+}
+
+// The Deep and Big schemes let a new result displace slot 1 when it went at least as
+// deep (the full depth, before the limit to 31) or cost at least as many nodes.
+static bool DeeperOrBigger(const TableEntry& first, int depth, uint64_t nodeCount) {
+  switch (settings.keepMethod) {
+    case kKeepDeep:
+      return depth >= DepthOf(first);
+    case kKeepBig1:
+    case kKeepBigAll:
+      return nodeCount >= first.nodeCount;
+    default:
+      return false;
+  }
+}
+
+bool ProbeTable(TableProbe* out) {
+  out->depth = -1;
+  if (transpositionTable == nullptr) return false;
+  const HashKey& key = CurrentKey();
+  const int bits = settings.nrTtBits;
+  const uint64_t index = IndexOf(key, bits);
+  // 1.-3. Slot 1; slot 2 only in a two-level table and only when slot 1 is taken.
+  stats.tableReads++;
+  const TableEntry* entry = &transpositionTable[index];
+  if (BoundOf(*entry) == kBoundEmpty) return false;
+  if (!Matches(*entry, key, bits)) {
+    if (!settings.twoLevelTable) return false;
+    stats.tableReads++;
+    entry = &transpositionTable[index + (uint64_t{1} << bits)];
+    if (!Matches(*entry, key, bits)) return false;
+  }
+  // 4.
+  stats.tableHits++;
+  const uint32_t packed = static_cast<uint32_t>(entry->packedData);
+  out->depth = static_cast<int8_t>(DepthOf(*entry));
+  out->bound = BoundOf(*entry);
+  out->value = ValueFromTable(static_cast<int16_t>(static_cast<int>(packed & 0x7fff) - kInfinity));
+  out->nodeCount = entry->nodeCount;
+  out->move = UnpackMove(packed);
+  return true;
+}
+
+void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint64_t nodeCount) {
+  if (transpositionTable == nullptr) return;
+  // 1.-2.
+  stats.tableWrites++;
+  const HashKey& key = CurrentKey();
+  const int bits = settings.nrTtBits;
+  const uint64_t index = IndexOf(key, bits);
+  const int storedDepth = depth < kMaxStoredDepth ? depth : kMaxStoredDepth;
+  TableEntry fresh = {};
+  fresh.keyBits = (key.key1 & ~((uint64_t{1} << bits) - 1)) |
+                  static_cast<uint64_t>(storedDepth & 31) << 2 | (bound & 3u);
+  fresh.key2 = key.key2;
+  const uint32_t valueBits = static_cast<uint32_t>(ValueToTable(value) + kInfinity) & 0x7fff;
+  fresh.packedData = PackMove(move) | valueBits;
+  fresh.nodeCount = nodeCount;
+  fresh.age = static_cast<uint8_t>(startPly);
+  fresh.writePly = startPly;
+
+  // 3. Empty or the same position: overwrite.
+  TableEntry& first = transpositionTable[index];
+  if (BoundOf(first) == kBoundEmpty || Matches(first, key, bits)) {
+    first = fresh;
+    return;
+  }
+  // 4. Two levels: slot 1 either moves down to slot 2 or stays, and slot 2 takes the new entry.
+  const bool old = settings.timeStamp && IsOld(first);
+  if (settings.twoLevelTable) {
+    TableEntry& second = transpositionTable[index + (uint64_t{1} << bits)];
+    if (old || DeeperOrBigger(first, depth, nodeCount)) {
+      second = first;
+      first = fresh;
+    } else {
+      second = fresh;
+    }
+    return;
+  }
+  // 5. One level: the new entry replaces slot 1 or is dropped.
+  if (old || (settings.useFlag && bound == kExact && BoundOf(first) != kExact) ||
+      settings.keepMethod == kKeepNew || DeeperOrBigger(first, depth, nodeCount))
+    first = fresh;
+}
+
+void AgeTable() {
+  if (transpositionTable == nullptr) return;
+  const uint64_t entries = uint64_t{1} << (settings.nrTtBits + (settings.twoLevelTable ? 1 : 0));
+  for (uint64_t i = 0; i < entries; i++) {
+    TableEntry& entry = transpositionTable[i];
+    if (BoundOf(entry) != kBoundEmpty && IsOld(entry)) entry.keyBits = 0;
+  }
+}
+
+void FreePath(PathMove* line) {
+  while (line != nullptr) {
+    PathMove* next = line->next;
+    free(line);
+    allocatedPathMoves--;
+    line = next;
+  }
+}
+
+PathMove* NewPathMove(const Move& move) {
+  PathMove* node = static_cast<PathMove*>(AllocateOrDie(sizeof(PathMove)));
+  allocatedPathMoves++;
+  char text[kMoveTextSize];
+  SetCaptureSeparator();
+  FormatMoveText(move, text);
+  CopyPathText(node->text, text);
+  node->move = move;
+  node->next = nullptr;
+  return node;
+}

@@ -10,15 +10,23 @@ constexpr uint8_t kExact = 1;
 constexpr uint8_t kUpperBound = 2;
 constexpr uint8_t kLowerBound = 3;
 
-enum KeepMethod : uint8_t { kKeepNew = 0, kKeepOld = 1, kKeepDeep = 2, kKeepBig1 = 3, kKeepBigAll = 4 };
+enum KeepMethod : uint8_t {
+  kKeepNew = 0,
+  kKeepOld = 1,
+  kKeepDeep = 2,
+  kKeepBig1 = 3,
+  kKeepBigAll = 4
+};
 
 struct TableEntry {
   uint64_t keyBits;
   uint64_t key2;
   uint64_t packedData;
   uint64_t nodeCount;
-  uint8_t age;
-  uint8_t padding[7];
+  uint8_t age;  // low byte of the writing search's startPly
+  uint8_t reserved;
+  uint16_t writePly;  // the whole startPly, so that the age test stays exact past ply 255
+  uint8_t padding[4];
 };
 static_assert(sizeof(TableEntry) == 40, "table entries are 40 bytes");
 
@@ -33,9 +41,19 @@ struct TableProbe {
 extern TableEntry* transpositionTable;
 extern uint8_t squareIndex[kSquareLimit];
 extern Square indexSquare[64];
+extern uint8_t flagCode[64];        // move flags -> 3-bit code
+extern uint8_t codeFlags[8];        // 3-bit code -> move flags
+extern uint8_t promotionCode[128];  // promotion piece (either colour) -> 2-bit code
+extern Piece codePromotion[4];      // 2-bit code -> piece kind without colour
 
+// Sets the defaults, prints them, releases any earlier table and allocates a cleared one;
+// afterwards nrTtBits counts the index bits of one half of a two-level table.
 void InitTranspositionTable();
 void ReleaseTranspositionTable();
+void PrintTableDefaults();
+void PrintSearchSettings();
+// 2^nrTtBits entries of 40 bytes, each marked empty.
+void AllocateTranspositionTable();
 // Fills the move-packing tables (square index, flag code, promotion code).
 void InitMovePacking();
 // Looks the current position up; on a hit fills `out` and returns true.
@@ -46,4 +64,10 @@ void AgeTable();
 void FreePath(PathMove* line);
 // Allocates a PathMove for `move` in the current position (text by the separator rule).
 PathMove* NewPathMove(const Move& move);
+// The move's bits 15..31 of packedData (flag code, promotion code, to and from index).
 uint32_t PackMove(const Move& move);
+// The move of a packed word in the current position (captured piece from the board).
+Move UnpackMove(uint32_t packed);
+// Mate-distance conversion between root-relative scores and stored, position-relative ones.
+int16_t ValueToTable(int16_t value);
+int16_t ValueFromTable(int16_t value);
