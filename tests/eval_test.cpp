@@ -72,7 +72,7 @@ class EvalTest : public testing::Test {
   }
 
   // Sets the position up with the current phase's values and fresh tables.
-  void Setup(const std::string& fen) {
+  void SetUpPosition(const std::string& fen) {
     char error[128];
     testing::internal::CaptureStdout();
     const bool ok = SetupFromFen(fen.c_str(), error, sizeof error);
@@ -123,7 +123,7 @@ TEST_F(EvalTest, StructureScore) {
   for (const Case& c : cases) {
     endgameReached = c.endgame;
     engineSide = static_cast<uint8_t>(c.engine);
-    Setup(c.fen);
+    SetUpPosition(c.fen);
     AnalyseMaterial();
     EXPECT_EQ(structureScore, c.expected)
         << c.fen << " engine " << c.engine << " endgame " << c.endgame;
@@ -176,7 +176,7 @@ TEST_F(EvalTest, RaisedPawnValueFollowsTheEngineSidesMen) {
   };
   for (const Case& c : cases) {
     raisedPawnValue = 0;
-    Setup(c.fen);
+    SetUpPosition(c.fen);
     AnalyseMaterial();
     EXPECT_EQ(raisedPawnValue, c.expected) << c.fen;
   }
@@ -209,7 +209,7 @@ TEST_F(EvalTest, DrawFlagsForTheListedMaterial) {
   for (const Case& c : cases) {
     endgameReached = c.endgame;
     insufficientMaterial = drawOffered = futilePosition = 0;
-    Setup(c.fen);
+    SetUpPosition(c.fen);
     AnalyseMaterial();
     EXPECT_EQ(insufficientMaterial, c.insufficient) << c.fen << " endgame " << c.endgame;
     EXPECT_EQ(drawOffered, c.futile) << c.fen;
@@ -217,7 +217,7 @@ TEST_F(EvalTest, DrawFlagsForTheListedMaterial) {
   }
   // The flags are only ever raised here, never cleared.
   insufficientMaterial = drawOffered = futilePosition = 1;
-  Setup(kInitialFen);
+  SetUpPosition(kInitialFen);
   AnalyseMaterial();
   EXPECT_EQ(insufficientMaterial + drawOffered + futilePosition, 3);
 }
@@ -261,7 +261,7 @@ TEST_F(EvalTest, TableScaleFollowsThePawnValue) {
 }
 
 TEST_F(EvalTest, RowMappingStartsAtTheFarSide) {
-  Setup(kInitialFen);
+  SetUpPosition(kInitialFen);
   struct Case {
     int colour;
     int kind;
@@ -301,7 +301,7 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
         endgameReached = endgame;
         engineSide = static_cast<uint8_t>(engine);
         raisedPawnValue = 0;  // a raised pawn from the last position would change the material
-        Setup(fen);
+        SetUpPosition(fen);
         AnalyseMaterial();
         const int balance = Balance();
         const int16_t whiteSum = pieceSquareSum[kWhite], blackSum = pieceSquareSum[kBlack];
@@ -309,7 +309,7 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
         const std::string mirror = MirrorFen(fen);
         engineSide = static_cast<uint8_t>(1 - engine);
         raisedPawnValue = 0;
-        Setup(mirror);
+        SetUpPosition(mirror);
         AnalyseMaterial();
         EXPECT_EQ(Balance(), balance) << fen << " / " << mirror << " endgame " << endgame;
         EXPECT_EQ(pieceSquareSum[kBlack], whiteSum) << fen << " endgame " << endgame;
@@ -319,13 +319,13 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
       }
     }
     endgameReached = endgame;
-    Setup(kInitialFen);
+    SetUpPosition(kInitialFen);
     EXPECT_EQ(pieceSquareSum[kWhite], pieceSquareSum[kBlack]) << "endgame " << endgame;
   }
 }
 
 TEST_F(EvalTest, SumEvalTablesWritesAnEmptyLineAndSumsTheLists) {
-  Setup("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  SetUpPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   EXPECT_EQ(pieceSquareSum[kWhite], 1);  // pawn e2 15/10, king e1 0
   EXPECT_EQ(pieceSquareSum[kBlack], 0);
   testing::internal::CaptureStdout();
@@ -354,7 +354,7 @@ TEST_F(EvalTest, GamePhaseSwitchesOnceBothSidesAreLow) {
   for (const Case& c : cases) {
     endgameReached = 0;
     analyzeMode = c.analyze;
-    Setup(c.fen);
+    SetUpPosition(c.fen);
     testing::internal::CaptureStdout();
     CheckGamePhase();
     CheckGamePhase();  // a second check prints nothing more
@@ -375,7 +375,7 @@ class LeafTest : public EvalTest {
   }
   // A position whose static score is 101 for White to move: pawn e2 (1) and 100 of material.
   void SetupPawnUp(const char* side) {
-    Setup(std::string("4k3/8/8/8/8/8/4P3/4K3 ") + side + " - - 0 1");
+    SetUpPosition(std::string("4k3/8/8/8/8/8/4P3/4K3 ") + side + " - - 0 1");
     structureScore = 0;
     startPly = history.ply;
   }
@@ -383,7 +383,7 @@ class LeafTest : public EvalTest {
 
 TEST_F(LeafTest, MateStalemateAndCheck) {
   // Fool's mate: White is mated three plies below a root at ply 1.
-  Setup(kInitialFen);
+  SetUpPosition(kInitialFen);
   const Move moves[4] = {{Sq("f2"), Sq("f3"), 0, 0, 0},
                          {Sq("e7"), Sq("e5"), 0, 0, kDoublePush},
                          {Sq("g2"), Sq("g4"), 0, 0, kDoublePush},
@@ -395,13 +395,13 @@ TEST_F(LeafTest, MateStalemateAndCheck) {
   EXPECT_EQ(lastLeafScore, 1234);
 
   // Stalemate with a queen up.
-  Setup("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  SetUpPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
   startPly = 0;
   EXPECT_EQ(EvaluateLeaf(-1, 0, 0, 0), 0);
   EXPECT_EQ(lastLeafScore, 1234);
 
   // In check with a way out: no static value.
-  Setup("4k3/8/8/8/8/8/8/4R1K1 b - - 0 1");
+  SetUpPosition("4k3/8/8/8/8/8/8/4R1K1 b - - 0 1");
   EXPECT_EQ(EvaluateLeaf(-1, 0, 0, 0), -16000);
   EXPECT_EQ(lastLeafScore, 1234);
 }
