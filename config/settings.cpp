@@ -1,7 +1,189 @@
-// Placeholder until the settings file lands.
+// Engine settings: built-in defaults, the hash-size switches of the command line and
+// the settings file read on every new.
 #include "config/settings.h"
-EngineSettings settings = {100, 300, 305, 500, 900, 3200, 110, 310, 315, 510, 910, 3200, 19, 1, 0,
-                           1, 1, 19, 1, 1, 1, 1, 1, 720, 0};
-void ReadSwitches(int, char**) {}
-void ReadSettings(const char*) {}
-void ApplySetting(const char*, const char*) {}
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+EngineSettings settings = {
+    100, 300, 305, 500, 900, 3200, 110, 310, 315, 510, 910, 3200, kDefaultHashBits,
+    1,   0,   1,   1,   19,  1,    1,   1,   1,   1,   720, 0};
+
+namespace {
+
+// The key table has room for 200 names; the slots after the known keys are empty.
+constexpr int kKeySlots = 200;
+constexpr const char* kKeyNames[kKeySlots] = {
+    "use_bookthinker",     "pawn_value",           "knight_value",         "bishop_value",
+    "rook_value",          "queen_value",          "king_value",           "use_hashsize",
+    "pawn_value_endgame",  "knight_value_endgame", "bishop_value_endgame", "rook_value_endgame",
+    "queen_value_endgame", "king_value_endgame",
+};
+// Which slots the file being read has applied.
+bool applied[kKeySlots];
+
+// A material key: the value stored is the file's value plus `offset`.
+struct ValueKey {
+  const char* key;
+  int EngineSettings::*field;
+  int offset;
+  const char* message;
+};
+// The middlegame pawn is stored 20 below the value written in the file.
+constexpr ValueKey kValueKeys[] = {
+    {"pawn_value", &EngineSettings::pawnValue, -20, "\n[torvane] pawn value   = %d\n"},
+    {"knight_value", &EngineSettings::knightValue, 0, "\n[torvane] knight value = %d\n"},
+    {"bishop_value", &EngineSettings::bishopValue, 0, "\n[torvane] bishop value = %d\n"},
+    {"rook_value", &EngineSettings::rookValue, 0, "\n[torvane] rook value   = %d\n"},
+    {"queen_value", &EngineSettings::queenValue, 0, "\n[torvane] queen value  = %d\n"},
+    {"king_value", &EngineSettings::kingValue, 0, "\n[torvane] king value   = %d\n"},
+    {"pawn_value_endgame", &EngineSettings::pawnValueEndgame, 0,
+     "\n[torvane] end pawn val   = %d\n"},
+    {"knight_value_endgame", &EngineSettings::knightValueEndgame, 0,
+     "\n[torvane] end knight val = %d\n"},
+    {"bishop_value_endgame", &EngineSettings::bishopValueEndgame, 0,
+     "\n[torvane] end bishop val = %d\n"},
+    {"rook_value_endgame", &EngineSettings::rookValueEndgame, 0,
+     "\n[torvane] end rook val   = %d\n"},
+    {"queen_value_endgame", &EngineSettings::queenValueEndgame, 0,
+     "\n[torvane] end queen val  = %d\n"},
+    {"king_value_endgame", &EngineSettings::kingValueEndgame, 0,
+     "\n[torvane] end king val   = %d\n"},
+};
+
+// Index bits for a table of `megabytes` (switch or use_hashsize), or 0 when unsupported.
+int HashBitsForSize(long long megabytes) {
+  switch (megabytes) {
+    case 32:
+      return 19;
+    case 64:
+      return 20;
+    case 128:
+      return 21;
+    case 256:
+      return 22;
+    default:
+      return 0;
+  }
+}
+
+int KeySlot(const char* key) {
+  for (int slot = 0; slot < kKeySlots && kKeyNames[slot] != nullptr; slot++)
+    if (strcmp(key, kKeyNames[slot]) == 0) return slot;
+  return -1;
+}
+
+int ClampToInt(long long value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+void ApplyHashSize(int megabytes) {
+  if (megabytes == 0) return;
+  printf("\n[torvane] using hashsize %dmb selected\n", megabytes);
+  const int bits = HashBitsForSize(megabytes);
+  if (bits != 0) {
+    settings.hashBits = bits;
+    settings.memoryCommandAllowed = 0;
+    return;
+  }
+  printf("[torvane] hash size selected not supported\n");
+  printf("[torvane] using default 32mb hash size\n");
+  settings.hashBits = kDefaultHashBits;
+}
+
+// Reads one whitespace-delimited word, keeping at most size - 1 bytes of it (the rest
+// of the word is read and dropped). Returns false at the end of the file before a word;
+// *length is the number of bytes kept, which a NUL byte in the word makes differ from
+// strlen.
+bool ReadWord(FILE* file, char* word, int size, int* length) {
+  int c;
+  do c = fgetc(file);
+  while (c != EOF && isspace(c));
+  if (c == EOF) return false;
+  int kept = 0;
+  for (; c != EOF && !isspace(c); c = fgetc(file))
+    if (kept < size - 1) word[kept++] = static_cast<char>(c);
+  word[kept] = '\0';
+  *length = kept;
+  return true;
+}
+
+}  // namespace
+
+int SettingValue(const char* value) {
+  char* end = nullptr;
+  // strtoll saturates on long digit strings; the int range is clamped here.
+  return ClampToInt(strtoll(value, &end, 10));
+}
+
+void ApplySetting(const char* key, const char* value) {
+  const int v = SettingValue(value);
+  if (strcmp(key, "use_bookthinker") == 0) {
+    if (v == 0) return;
+    settings.swapColourCommands = 1;
+    printf("\n[torvane] using bookthinker selected\n");
+    return;
+  }
+  if (strcmp(key, "use_hashsize") == 0) {
+    ApplyHashSize(v);
+    return;
+  }
+  for (const ValueKey& entry : kValueKeys) {
+    if (strcmp(key, entry.key) != 0) continue;
+    const int stored = ClampToInt(static_cast<long long>(v) + entry.offset);
+    settings.*entry.field = stored;
+    if (stored != 0) printf(entry.message, stored);
+    return;
+  }
+}
+
+void ReadSettings(const char* fileName) {
+  // 1.-2.
+  FILE* file = fopen(fileName, "r");
+  if (file == nullptr) {
+    printf("\nNo %s file found - setting internal default values.\n\n", fileName);
+    return;
+  }
+  printf("\n%s found. Loading values....   \n\n", fileName);
+  // 3. "*key value" entries; text outside them is comment.
+  memset(applied, 0, sizeof applied);
+  char key[kSettingsKeySize];
+  char value[kSettingsValueSize];
+  for (;;) {
+    int c;
+    do c = fgetc(file);
+    while (c != EOF && c != '*');
+    if (c == EOF) break;
+    int keyLength = 0, valueLength = 0;
+    if (!ReadWord(file, key, kSettingsKeySize, &keyLength)) break;
+    // An entry cut off by the end of the file has no value to apply.
+    if (!ReadWord(file, value, kSettingsValueSize, &valueLength)) break;
+    const int slot = static_cast<size_t>(keyLength) == strlen(key) ? KeySlot(key) : -1;
+    if (slot < 0) continue;
+    ApplySetting(key, value);
+    applied[slot] = true;
+  }
+  // 4.
+  printf("\ndone. \n\n");
+  fclose(file);
+}
+
+void ReadSwitches(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    int bits = 0;
+    if (strcmp(argv[i], "-hash-32") == 0) bits = HashBitsForSize(32);
+    if (strcmp(argv[i], "-hash-64") == 0) bits = HashBitsForSize(64);
+    if (strcmp(argv[i], "-hash-128") == 0) bits = HashBitsForSize(128);
+    if (strcmp(argv[i], "-hash-256") == 0) bits = HashBitsForSize(256);
+    if (bits == 0) continue;
+    settings.hashBits = bits;
+    settings.nrTtBits = static_cast<uint8_t>(bits);
+    settings.memoryCommandAllowed = 0;
+    i++;  // the argument after a recognised switch is skipped unread
+  }
+}

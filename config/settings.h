@@ -3,10 +3,17 @@
 
 #include <cstdint>
 
+// Index bits of the transposition table: the default (32 MB) and the four sizes.
+constexpr int kDefaultHashBits = 19;
+// Room for one key and one value word of the settings file (terminator included);
+// longer words are cut, the rest of the word is dropped.
+constexpr int kSettingsKeySize = 128;
+constexpr int kSettingsValueSize = 4096;
+
 struct EngineSettings {
   int pawnValue, knightValue, bishopValue, rookValue, queenValue, kingValue;
-  int pawnValueEndgame, knightValueEndgame, bishopValueEndgame, rookValueEndgame,
-      queenValueEndgame, kingValueEndgame;
+  int pawnValueEndgame, knightValueEndgame, bishopValueEndgame, rookValueEndgame, queenValueEndgame,
+      kingValueEndgame;
   int hashBits;
   int memoryCommandAllowed;
   int swapColourCommands;
@@ -18,8 +25,14 @@ struct EngineSettings {
 
 extern EngineSettings settings;
 
-// Reads the hash switches of the command line.
+// Reads the hash switches of the command line (-hash-32 .. -hash-256); the argument
+// after a recognised switch is skipped, every other argument is ignored.
 void ReadSwitches(int argc, char** argv);
-// Reads the settings file and applies its entries.
+// Reads the settings file: "*key value" entries, everything else is comment.
+// Prints the loading messages; a missing file leaves every setting as it was.
 void ReadSettings(const char* fileName);
+// Applies one entry of a known key (unknown keys do nothing) and prints its message.
 void ApplySetting(const char* key, const char* value);
+// The value word read as a decimal integer (blanks, sign, digits), saturated to the
+// int range; 0 when it has no leading digits.
+int SettingValue(const char* value);

@@ -1,5 +1,16 @@
-// Placeholder until the clock lands.
+// The clock commands (level, time, st, sd and go's share), the deadline of an engine
+// turn, and the two clocks: process milliseconds for deadlines, wall seconds for display.
 #include "protocol/clock.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "protocol/loop.h"
+#include "search/search.h"
+
 int timeBudget;
 int searchDeadline;
 int8_t depthLimit = 96;
@@ -8,11 +19,108 @@ int increment;
 int timeLeft;
 int movesLeft;
 int movesLeftTenth;
-int ProcessClock() { return 0; }
-double WallClock() { return 0; }
-void LevelCommand(const char*) {}
-void TimeCommand(const char*) {}
-void StCommand(const char*) {}
-void SdCommand(const char*) {}
-void GoClock(int) {}
-void StartTurnClock() {}
+
+// Taken during static initialisation, before main runs.
+static const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
+
+int ProcessClock() {
+  const auto elapsed = std::chrono::steady_clock::now() - processStart;
+  return ClampToInt(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+double WallClock() {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<double>(
+             std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count()) /
+         1000.0;
+}
+
+int ClampToInt(int64_t value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int8_t ClampDepth(int depth) {
+  if (depth < kMinDepthLimit) return kMinDepthLimit;
+  if (depth > kMaxDepthLimit) return static_cast<int8_t>(kMaxDepthLimit);
+  return static_cast<int8_t>(depth);
+}
+
+const char* AfterWord(const char* line, const char* word) {
+  const size_t length = strlen(word);
+  return strncmp(line, word, length) == 0 ? line + length : nullptr;
+}
+
+int ReadNumbers(const char* text, int* values, int count) {
+  if (text == nullptr) return 0;
+  int read = 0;
+  while (read < count) {
+    char* end = nullptr;
+    // strtoll saturates where sscanf's %d would be undefined; int range is clamped below.
+    const long long value = strtoll(text, &end, 10);
+    if (end == text) break;
+    values[read++] = ClampToInt(value);
+    text = end;
+  }
+  return read;
+}
+
+void LevelCommand(const char* line) {
+  int numbers[3];
+  // A base written as minutes:seconds stops the reading at the colon, so the
+  // increment keeps its old value; each number is taken only if it was read.
+  const int read = ReadNumbers(AfterWord(line, "level"), numbers, 3);
+  if (read >= 1) {
+    // Bounded so that movesPerSession minus the move count can never overflow.
+    int moves = numbers[0];
+    if (moves > kMaxMovesPerSession) moves = kMaxMovesPerSession;
+    if (moves < -kMaxMovesPerSession) moves = -kMaxMovesPerSession;
+    movesPerSession = moves;
+  }
+  if (read >= 2) timeLeft = numbers[1];
+  if (read >= 3) increment = numbers[2];
+}
+
+void TimeCommand(const char* line) {
+  int centiseconds = 0;
+  if (ReadNumbers(AfterWord(line, "time"), &centiseconds, 1) != 1) return;
+  timeLeft = centiseconds;
+  movesLeftTenth = movesLeft / 10;
+  // A twentieth of the clock, plus the increment less one second, plus a few ms.
+  const int64_t budget = (static_cast<int64_t>(increment) - 1) * 1000 +
+                         (static_cast<int64_t>(centiseconds) / 20) * 10 + movesLeftTenth;
+  timeBudget = ClampToInt(budget);
+}
+
+void StCommand(const char* line) {
+  int seconds = 0;
+  if (ReadNumbers(AfterWord(line, "st"), &seconds, 1) != 1) return;
+  timeBudget = ClampToInt(static_cast<int64_t>(seconds) * 1000);
+}
+
+void SdCommand(const char* line) {
+  int depth = 0;
+  if (ReadNumbers(AfterWord(line, "sd"), &depth, 1) != 1) return;
+  // The limit is an 8-bit store (300 gives 44); what the search cannot handle is clamped.
+  depthLimit = ClampDepth(static_cast<int8_t>(depth & 0xff));
+  // About nine hours: the depth alone ends the search until time or st set a budget.
+  timeBudget = kDepthOnlyBudget;
+  printf("\ndepth set to %d\n", depth);
+}
+
+void GoClock(int count) {
+  if (count > 0) {
+    movesLeft = ClampToInt(static_cast<int64_t>(movesPerSession) - count / 2);
+    movesLeftTenth = movesLeft / 10;
+    timeBudget = ClampToInt(static_cast<int64_t>(timeBudget) + movesLeftTenth);
+    moveCount = count / 2 + 1;
+  } else {
+    moveCount = count + 1;
+  }
+}
+
+void StartTurnClock() {
+  depthLimit = ClampDepth(depthLimit);
+  searchDeadline = ClampToInt(static_cast<int64_t>(ProcessClock()) + timeBudget);
+}

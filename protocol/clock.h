@@ -12,11 +12,34 @@ extern int timeLeft;
 extern int movesLeft;
 extern int movesLeftTenth;
 
+// The lowest depth limit the root search handles (the highest is kMaxDepthLimit of
+// search/search.h); sd and the engine turn keep depthLimit inside the two.
+constexpr int8_t kMinDepthLimit = 1;
+// The budget sd sets: 2^25 ms, so that the depth alone ends the search.
+constexpr int kDepthOnlyBudget = 33554432;
+// Bound on the moves of a time control, so that its arithmetic cannot overflow.
+constexpr int kMaxMovesPerSession = 1000000;
+
 // Milliseconds since the process started.
 int ProcessClock();
 // Wall-clock seconds with a millisecond fraction.
 double WallClock();
 
+// The 64-bit value clamped into the range of int (budget arithmetic never overflows).
+int ClampToInt(int64_t value);
+// The depth clamped into kMinDepthLimit..kMaxDepthLimit.
+int8_t ClampDepth(int depth);
+
+// The text after `word` when `line` begins with it (case included), else nullptr:
+// arguments are read only when the line begins with the command word.
+const char* AfterWord(const char* line, const char* word);
+// Reads up to `count` whitespace-separated integers (blanks, sign, digits, as %d does,
+// but saturated to the int range) into `values`; returns how many were read. A null
+// text reads none.
+int ReadNumbers(const char* text, int* values, int count);
+
+// Each reads its numbers from the whole input line ("level %d %d %d", "time %d",
+// "st %d", "sd %d"); a line without its number changes nothing.
 void LevelCommand(const char* line);
 void TimeCommand(const char* line);
 void StCommand(const char* line);

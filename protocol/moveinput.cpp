@@ -1,6 +1,225 @@
-// Placeholder until move input lands.
+// Move input: a typed word is matched against the texts of the legal moves, not
+// parsed square by square, so the engine accepts exactly what it would write itself.
 #include "protocol/moveinput.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "engine/movetext.h"
+#include "protocol/loop.h"
+
 int ignoreEmptyMove;
 int whiteCastlingTextUsed;
 int blackCastlingTextUsed;
-void ParseUserMove(char*) {}
+
+namespace {
+
+// Compared length of a coordinate word once the dash is in: e2-e4.
+constexpr size_t kCoordinateLength = 5;
+
+// While it lives, piece and promotion letters are blanks in every move text, so the
+// typed word is compared with squares only; the letters come back on every way out.
+struct BlankPieceLetters {
+  BlankPieceLetters() {
+    memset(pieceLetters, '#', sizeof pieceLetters);
+    for (int kind = 0; kind < 6; kind++) {
+      const int code = 2 << kind;
+      pieceLetters[code] = ' ';
+      pieceLetters[code | 1] = ' ';
+    }
+  }
+  ~BlankPieceLetters() { InitPieceLetters(); }
+  BlankPieceLetters(const BlankPieceLetters&) = delete;
+  BlankPieceLetters& operator=(const BlankPieceLetters&) = delete;
+};
+
+bool IsFile(char c) {
+  return c >= 'a' && c <= 'h';
+}
+bool IsRank(char c) {
+  return c >= '1' && c <= '8';
+}
+
+// The kind a typed promotion letter names, or kEmpty for any other character.
+Piece PromotionKind(char letter) {
+  switch (letter) {
+    case 'q':
+    case 'Q':
+      return kQueen;
+    case 'r':
+    case 'R':
+      return kRook;
+    case 'n':
+    case 'N':
+      return kKnight;
+    case 'b':
+    case 'B':
+      return kBishop;
+    default:
+      return kEmpty;
+  }
+}
+
+Piece PieceKindOfLetter(char letter) {
+  switch (letter) {
+    case 'N':
+      return kKnight;
+    case 'B':
+      return kBishop;
+    case 'R':
+      return kRook;
+    case 'Q':
+      return kQueen;
+    case 'K':
+      return kKing;
+    default:
+      return kEmpty;
+  }
+}
+
+// Ng1f3: a piece letter before a full from- and to-square is dropped when the side to
+// move has that piece on the from-square; the squares then name the move on their own.
+void StripPieceLetter(char* word) {
+  const Piece kind = PieceKindOfLetter(word[0]);
+  if (kind == kEmpty || strlen(word) != 5) return;
+  if (!IsFile(word[1]) || !IsRank(word[2]) || !IsFile(word[3]) || !IsRank(word[4])) return;
+  const Piece piece = board[MakeSquare(word[1] - 'a' + 1, word[2] - '0')];
+  if (!IsPieceOf(piece, sideToMove) || (piece & kKindBits) != kind) return;
+  memmove(word, word + 1, 5);  // the terminator moves with it
+}
+
+// The castling words of the opponent become the texts its castling is written with
+// outside force mode; every word adds the castling bonus for each right held.
+// Returns true when the word was rewritten.
+bool RewriteCastling(char* word) {
+  const uint8_t rights = history.castlingRights[history.ply];
+  const bool white = sideToMove == kWhite;
+  if (rights & (white ? kWhiteShort : kBlackShort)) {
+    lastScore = static_cast<int16_t>(lastScore + 40);  // wraps as the 16-bit score does
+    if (strcmp(word, "e8g8") == 0) {
+      strcpy(word, "0-0");
+      blackCastlingTextUsed = 1;
+      return true;
+    }
+    if (!whiteCastlingTextUsed && strcmp(word, "e1g1") == 0) {
+      strcpy(word, "0-0");
+      whiteCastlingTextUsed = 1;
+      return true;
+    }
+  }
+  if (rights & (white ? kWhiteLong : kBlackLong)) {
+    lastScore = static_cast<int16_t>(lastScore + 40);
+    if (!blackCastlingTextUsed && strcmp(word, "e8c8") == 0) {
+      strcpy(word, "0-0-0");
+      blackCastlingTextUsed = 1;
+      return true;
+    }
+    if (!whiteCastlingTextUsed && strcmp(word, "e1c1") == 0) {
+      strcpy(word, "0-0-0");
+      whiteCastlingTextUsed = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// e2e4 -> e2-e4, e7e8q -> e7-e8, e2 -> e2-: the dash after the from-square, cut
+// after five characters.
+void InsertDash(char* word) {
+  char dashed[kCoordinateLength + 1];
+  dashed[0] = word[0];
+  dashed[1] = word[1];
+  dashed[2] = '-';
+  size_t length = 3;
+  for (const char* rest = word + 2; *rest != '\0' && length < kCoordinateLength; rest++)
+    dashed[length++] = *rest;
+  dashed[length] = '\0';
+  memcpy(word, dashed, length + 1);
+}
+
+// Plays the first legal move whose text (leading blanks skipped) begins with the
+// word; a promotion must be to `promotion`. Returns true when a move was found.
+bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
+  SetCaptureSeparator();
+  Move* list = nullptr;
+  int count = 0;
+  GenerateMoves(&list, &count);
+  const size_t length = strlen(word);
+  Move chosen{};
+  bool found = false;
+  for (int i = 0; i < count && !found; i++) {
+    char text[kMoveTextSize];
+    FormatMoveText(list[i], text);
+    const char* shown = text;
+    while (*shown == ' ') shown++;
+    if (strncmp(shown, word, length) != 0) continue;
+    if ((list[i].flags & kPromotion) && (list[i].promotion & kKindBits) != promotion) continue;
+    chosen = list[i];
+    found = true;
+  }
+  if (count > 0) FreeMoveList(list);
+  if (!found) return false;
+  // The per-ply arrays keep room for the search line above the game.
+  if (history.ply >= kMaxGamePly) {
+    printf("Error (game too long): %s\n", typed);
+    LeavePlay();
+    return true;
+  }
+  MakeMove(chosen);
+  moveCount++;
+  return true;
+}
+
+}  // namespace
+
+void ParseUserMove(char* word) {
+  // 1. Letters blank while the texts are compared.
+  BlankPieceLetters blankLetters;
+  char typed[kLineSize];
+  snprintf(typed, sizeof typed, "%s", word);
+
+  // 2. The empty word: the first one after new is ignored, later ones are an error.
+  //    In force mode it names nothing (it would be a prefix of every move).
+  if (word[0] == '\0') {
+    if (forceMode) return;
+    if (ignoreEmptyMove) {
+      ignoreEmptyMove = 0;
+      return;
+    }
+    printf("Error: (move required)\n");
+    LeavePlay();
+    return;
+  }
+  StripPieceLetter(word);
+
+  // The promotion letter stands right after the to-square.
+  char promotionLetter = '\0';
+  bool compareAsWritten = false;
+  if (!forceMode) {
+    if (strchr(word, '-') != nullptr) {
+      // A dashed word is taken as written.
+      if (strlen(word) > kCoordinateLength) promotionLetter = word[kCoordinateLength];
+      compareAsWritten = true;
+    } else if (RewriteCastling(word)) {
+      PlayMatchingMove(word, kQueen, typed);
+      return;
+    }
+  }
+  if (!compareAsWritten) {
+    // 3. The dash after the from-square (in force mode also into a dashed word).
+    const size_t length = strlen(word);
+    if (length < 2) return;  // not even a square: names no move
+    if (length > 4) promotionLetter = word[4];
+    InsertDash(word);
+    // 4. Anything but a file letter first names no move (piece letters are gone).
+    if (!IsFile(word[0])) return;
+  }
+  // 5. The letter is never compared; it chooses the piece, a queen when there is none.
+  Piece promotion = PromotionKind(promotionLetter);
+  if (promotion != kEmpty && strlen(word) > kCoordinateLength) word[kCoordinateLength] = '\0';
+  if (promotion == kEmpty) promotion = kQueen;
+  // 6.-7.
+  PlayMatchingMove(word, promotion, typed);
+}
