@@ -4,6 +4,18 @@
 extern int positionEdited;
 
 void PrintBoard();
+// Takes back the number of plies the text names (one when it is empty or null).
 void UndoMoves(const char* text);
+// Reads edit lines up to "." and sets the position up from them. A position that
+// cannot be played (see PositionIsPlayable) is reported and left with gameReady
+// false and the engine in force mode, so no search starts on it before a sound
+// edit or `new`.
 void EditPosition();
+// Places one piece given as colour letter, piece letter, file and rank (a pawn may
+// leave out its letter). Refuses, with an error line and force mode, a bad colour,
+// piece or square, a second king and a seventeenth piece of a colour.
 void PlacePieceText(const char* text);
+// True when each side has exactly one king and the opponent of `mover` is not in
+// check; otherwise prints the error line. Commands that change the side to move of
+// an edited position (go and analyze with a2a3) can ask it again.
+bool PositionIsPlayable(int mover);

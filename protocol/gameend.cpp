@@ -1,5 +1,12 @@
-// Placeholder until the game-end rules land.
+// Resignation, draw claims, the score report, draw offers and the answer to the
+// opponent's offers, with the lines for the chess server.
 #include "protocol/gameend.h"
+
+#include <cstdio>
+
+#include "engine/board.h"
+#include "protocol/loop.h"
+
 int resignCount;
 int futileAnnounced;
 int userDrawOffers;
@@ -8,8 +15,124 @@ int futilePosition;
 int insufficientMaterial;
 int repetitionDraw;
 int fiftyMoveDraw;
-bool CheckResignation() { return false; }
-bool CheckDrawClaims() { return false; }
-void ReportScore() {}
-void OfferDraw() {}
-void AnswerDrawOffer() {}
+
+int GameRepetitionCount() {
+  const int now = history.ply;
+  const HashKey& key = history.hashKey[now];
+  int count = 1;
+  // Only positions with the same side to move can be equal, and none before the
+  // last capture or pawn move can recur.
+  for (int p = now - 2; p >= history.lastIrreversiblePly[now]; p -= 2)
+    if (SameKey(history.hashKey[p], key)) count++;
+  return count;
+}
+
+int PliesSinceIrreversible() {
+  return history.ply - history.lastIrreversiblePly[history.ply];
+}
+
+// Sets the two rule flags from the game position at the current ply. The search
+// writes the same flags for its own lines, so they are recomputed here.
+static void FindRuleDraws() {
+  repetitionDraw = GameRepetitionCount() >= 3;
+  fiftyMoveDraw = PliesSinceIrreversible() >= kFiftyMovePlies;
+}
+
+static bool ClaimDraw(const char* reason) {
+  printf("1/2-1/2 {%s}\n", reason);
+  printf("game is a draw\n");
+  return true;
+}
+
+// The repetition and fifty-move claims, in that order.
+static bool ClaimRuleDraw() {
+  FindRuleDraws();
+  if (repetitionDraw) return ClaimDraw("Draw by three-fold repetition");
+  if (fiftyMoveDraw) return ClaimDraw("Draw by fifty move rule");
+  return false;
+}
+
+bool CheckResignation() {
+  // A position that is drawn by rule is claimed below, never resigned.
+  FindRuleDraws();
+  if (insufficientMaterial || repetitionDraw || fiftyMoveDraw) return false;
+  if (lastScore >= kResignThreshold) {
+    resignCount = 0;
+    return false;
+  }
+  printf("[torvane] score is %d | concede score is -%d\n", lastScore, -kResignThreshold);
+  if (icsMode)
+    printf("tellics whisper [torvane] score is %d | concede score is -%d\n", lastScore,
+           -kResignThreshold);
+  if (++resignCount < kResignAfter) return false;
+  printf(engineSide == kWhite ? "0-1 {White resigns}\n" : "1-0 {Black resigns}\n");
+  printf("resign\n");
+  if (icsMode) printf("tellics say I resign\n");
+  return true;
+}
+
+bool CheckDrawClaims() {
+  if (insufficientMaterial) return ClaimDraw("Draw by insufficient material");
+  return ClaimRuleDraw();
+}
+
+bool ClaimDrawAfterMove() {
+  return ClaimRuleDraw();
+}
+
+void ReportScore() {
+  if (icsMode) printf("tellics whisper kibitz %s\n", commandWord);
+  const double pawns = lastScore / 100.0;
+  // A score of 0 is written -0.00 and a negative one +-1.50: the sign is only a
+  // marker of "not zero".
+  printf("\nbest move score = %s%0.2f\n", lastScore != 0 ? "+" : "-", pawns);
+  if (icsMode) printf("tellics whisper kibitz best move score = %0.2f\n", pawns);
+}
+
+static void PrintDrawOffer() {
+  printf("\noffer draw\n");
+  if (icsMode) printf("tellics say offer draw\n");
+}
+
+void OfferDraw() {
+  if (moveCount >= 240 && lastScore <= 0 && !drawOffered) {
+    PrintDrawOffer();
+    drawOffered = 1;
+  } else if (futilePosition && !futileAnnounced) {
+    printf("\n[Torvane] futile position\n");
+    PrintDrawOffer();
+    futileAnnounced = 1;
+  }
+  // Late in the game the offer may be repeated.
+  if (moveCount == 300 || moveCount == 320 || moveCount == 340 || moveCount == 360 ||
+      moveCount == 380)
+    drawOffered = 0;
+}
+
+void AnswerDrawOffer() {
+  if (drawOffered || lastScore <= kAcceptDrawAt) {
+    printf("\nTorvane accepts your offer!\n");
+    PrintDrawOffer();
+    return;
+  }
+  // An interface reads any line holding both "offer" and "draw" as the engine's own
+  // offer, and one it has just made itself as an agreed draw: under an interface
+  // the decline leaves out "offer".
+  const char* declined = xboardMode ? "draw declined!" : "draw offer declined!";
+  userDrawOffers++;
+  if (userDrawOffers <= 4) {
+    printf("\n%s\n", declined);
+    printf("Torvane is still optimistic about it's chances\n");
+    printf("to win!\n");
+    if (icsMode) {
+      printf("tellics say %s\n", declined);
+      printf("tellics say still optimistic about my chances\n");
+    }
+  } else if (userDrawOffers <= 9) {
+    printf("\n%s\n", declined);
+    printf("Will you stop asking me for a draw! Do you think\n");
+    printf("I'm stupid or something? - you are going to lose sucker!\n");
+  } else {
+    userDrawOffers = 0;  // the tenth goes unanswered and the cycle starts again
+  }
+}

@@ -151,6 +151,8 @@ int EngineTurn() {
     return 0;
   }
   MakeMove(bestMove);
+  // A repetition or fifty-move draw completed by the engine's own move is claimed now.
+  if (ClaimDrawAfterMove()) return EndGame();
   return 0;
 }
 

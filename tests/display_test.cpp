@@ -1,0 +1,377 @@
+// Board diagram, undo and remove, edit mode: unit tests on the global position and
+// sessions of the engine binary.
+#include "protocol/display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "blackbox.h"
+#include "engine/board.h"
+#include "engine/fen.h"
+#include "engine/keys.h"
+#include "engine/makemove.h"
+#include "protocol/commands.h"
+#include "protocol/loop.h"
+#include "search/search.h"
+
+namespace {
+
+const char* const kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+void SetUpFen(const char* fen) {
+  char error[128] = "";
+  ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << error;
+}
+
+template <typename F>
+std::string Capture(F action) {
+  testing::internal::CaptureStdout();
+  action();
+  return testing::internal::GetCapturedStdout();
+}
+
+// The key part of the state line as PrintBoard writes it.
+std::string KeyText() {
+  char text[64];
+  const uint64_t key1 = CurrentKey().key1;
+  snprintf(text, sizeof text, "\t(%lx,%lx)", static_cast<unsigned long>(key1 & 0xffffffffu),
+           static_cast<unsigned long>(key1 >> 32));
+  return text;
+}
+
+const char* const kStartDiagram =
+    "\n+--------------------------+\n"
+    "8 |:r: n :b: q :k: b :n: r |\n"
+    "7 | p :p: p :p: p :p: p :p:|\n"
+    "6 |:::   :::   :::   :::   |\n"
+    "5 |   :::   :::   :::   :::|\n"
+    "4 |:::   :::   :::   :::   |\n"
+    "3 |   :::   :::   :::   :::|\n"
+    "2 |:P: P :P: P :P: P :P: P |\n"
+    "1 | R :N: B :Q: K :B: N :R:|\n"
+    "+--------------------------+\n"
+    "    A  B  C  D  E  F  G  H\n";
+
+// Plays a move given by its squares, taking flags and capture from the board.
+void Play(Square from, Square to, uint8_t flags = 0) {
+  Move move{from, to, board[to], 0, static_cast<uint8_t>(flags | (board[to] ? kCapture : 0))};
+  MakeMove(move);
+}
+
+// Feeds `script` to the edit reader, then puts standard input back.
+std::string Edit(const std::string& script) {
+  FILE* stream = fmemopen(const_cast<char*>(script.data()), script.size(), "r");
+  inputStream = stream;
+  std::string output = Capture([] { EditPosition(); });
+  inputStream = stdin;
+  fclose(stream);
+  return output;
+}
+
+class Display : public testing::Test {
+ protected:
+  void SetUp() override {
+    FixHashSeed(11);
+    engineSide = kBlack;
+    forceMode = 0;
+    stopSearch = 0;
+    blackMovesFirst = 0;
+    gameReady = false;
+  }
+};
+
+TEST_F(Display, BoardOfTheStartingPosition) {
+  SetUpFen(kStartFen);
+  const std::string board = Capture([] { PrintBoard(); });
+  EXPECT_EQ(board, "WTM\tWS WL BS BL 7130+0 7130+0" + KeyText() + kStartDiagram);
+}
+
+TEST_F(Display, StateLineShowsEnPassantSideAndSignedSums) {
+  SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKB1R b Qk e3 0 1");
+  pieceSquareSum[kWhite] = -17;
+  pieceSquareSum[kBlack] = 42;
+  const std::string board = Capture([] { PrintBoard(); });
+  const std::string firstLine = board.substr(0, board.find('\n'));
+  EXPECT_EQ(firstLine, "BTM\te3\tWL BS 6830-17 7130+42" + KeyText());
+  EXPECT_NE(board.find("1 | R :N: B :Q: K :B:   :R:|\n"), std::string::npos) << board;
+  EXPECT_NE(board.find("4 |:::   :::   :P:   :::   |\n"), std::string::npos) << board;
+}
+
+TEST_F(Display, UndoNumbersMovesFromTheSideThatBegan) {
+  struct Case {
+    const char* fen;
+    const char* count;
+    const char* expected;
+    int plyAfter;
+  };
+  // Both games play e-pawn double steps and then Nf3 (white) or Nc6 (black) when
+  // there is a third ply.
+  const Case cases[] = {
+      {kStartFen, "5", "Undoing move 2.Ng1-f3 \nUndoing move 1... e7-e5 \nUndoing move 1. e2-e4 \n",
+       0},
+      {kStartFen, "", "Undoing move 2.Ng1-f3 \n", 2},
+      {kStartFen, "2", "Undoing move 2.Ng1-f3 \nUndoing move 1... e7-e5 \n", 1},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "3",
+       "Undoing move 2...Nb8-c6 \nUndoing move 2. e2-e4 \nUndoing move 1... e7-e5 \n", 0},
+      {kStartFen, "0", "", 3},
+      {kStartFen, "-4", "", 3},
+      {kStartFen, "x", "", 3},
+  };
+  for (const Case& c : cases) {
+    SetUpFen(c.fen);
+    const bool whiteFirst = sideToMove == kWhite;
+    const Square e2 = MakeSquare(5, 2), e4 = MakeSquare(5, 4);
+    const Square e7 = MakeSquare(5, 7), e5 = MakeSquare(5, 5);
+    if (whiteFirst) {
+      Play(e2, e4, kDoublePush);
+      Play(e7, e5, kDoublePush);
+      Play(MakeSquare(7, 1), MakeSquare(6, 3));
+    } else {
+      Play(e7, e5, kDoublePush);
+      Play(e2, e4, kDoublePush);
+      Play(MakeSquare(2, 8), MakeSquare(3, 6));
+    }
+    const std::string output = Capture([&] { UndoMoves(c.count); });
+    EXPECT_EQ(output, c.expected) << c.fen << " undo " << c.count;
+    EXPECT_EQ(history.ply, c.plyAfter) << c.count;
+    EXPECT_EQ(forceMode, 0) << "undo leaves force mode alone";
+    char why[128] = "";
+    EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
+  }
+}
+
+TEST_F(Display, UndoWithoutMovesStopsPlay) {
+  SetUpFen(kStartFen);
+  engineSide = kWhite;
+  EXPECT_EQ(Capture([] { UndoMoves(""); }), "Error: no moves to take back\n");
+  EXPECT_EQ(engineSide, kBlack);
+  EXPECT_EQ(forceMode, 1);
+  EXPECT_EQ(stopSearch, 1);
+}
+
+TEST_F(Display, PlacePieceTextRefusesBadTexts) {
+  struct Case {
+    const char* text;
+    const char* error;  // empty when the piece is placed
+    Square square;
+    Piece piece;
+  };
+  const Case cases[] = {
+      {"WKe1", "", MakeSquare(5, 1), kKing | kWhite},
+      {"bqd8", "", MakeSquare(4, 8), kQueen | kBlack},
+      {"Wa2", "", MakeSquare(1, 2), kPawn | kWhite},
+      {"BPh7", "", MakeSquare(8, 7), kPawn | kBlack},
+      {"BNG8", "", MakeSquare(7, 8), kKnight | kBlack},
+      {"XKe2", "Error: Unknown color in piece 'XKe2'\n", 0, 0},
+      {"WXe2", "Error: unknown piece in piece 'WXe2'\n", 0, 0},
+      {"WKe1", "Error: wrong square in piece 'WKe1'\n", 0, 0},
+      {"WRi1", "Error: wrong square in piece 'WRi1'\n", 0, 0},
+      {"WRa9", "Error: wrong square in piece 'WRa9'\n", 0, 0},
+      {"WR", "Error: wrong square in piece 'WR'\n", 0, 0},
+      {"W", "Error: unknown piece in piece 'W'\n", 0, 0},
+      {"WKd2", "Error: second king in piece 'WKd2'\n", 0, 0},
+  };
+  ClearBoard();
+  for (const Case& c : cases) {
+    forceMode = 0;
+    const int before = pieceCount[kWhite] + pieceCount[kBlack];
+    EXPECT_EQ(Capture([&] { PlacePieceText(c.text); }), c.error) << c.text;
+    if (c.error[0] == '\0') {
+      EXPECT_EQ(board[c.square], c.piece) << c.text;
+      EXPECT_EQ(forceMode, 0) << c.text;
+    } else {
+      EXPECT_EQ(pieceCount[kWhite] + pieceCount[kBlack], before) << c.text;
+      EXPECT_EQ(forceMode, 1) << c.text;
+    }
+  }
+}
+
+TEST_F(Display, SeventeenthPieceIsRefusedWithoutOverflow) {
+  ClearBoard();
+  for (int file = 1; file <= 8; file++) {
+    char text[5] = {'W', 'P', static_cast<char>('a' + file - 1), '2', '\0'};
+    PlacePieceText(text);
+    text[3] = '3';
+    PlacePieceText(text);
+  }
+  ASSERT_EQ(pieceCount[kWhite], 16);
+  EXPECT_EQ(Capture([] { PlacePieceText("WKe1"); }), "Error: too many pieces in piece 'WKe1'\n");
+  EXPECT_EQ(pieceCount[kWhite], 16);
+  EXPECT_EQ(board[MakeSquare(5, 1)], kEmpty);
+  EXPECT_EQ(pieceCount[kBlack], 0) << "the overflow must not spill into black's list";
+  EXPECT_EQ(forceMode, 1);
+}
+
+TEST_F(Display, EditPlacesPiecesAndReportsBadLines) {
+  const std::string output = Edit("#\nKe1\nPa9\nXa1\nc\nKe8\nKe8\n.\n");
+  EXPECT_EQ(board[kE1], kKing | kWhite);
+  EXPECT_EQ(board[kE8], kKing | kBlack);
+  EXPECT_EQ(pieceCount[kWhite] + pieceCount[kBlack], 2);
+  EXPECT_NE(output.find("Error: wrong square in piece 'BKe8'\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("WTM\t"), std::string::npos);
+  EXPECT_NE(output.find("1 |   :::   ::: K :::   :::|\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("8 |:::   :::   :k:   :::   |\n"), std::string::npos) << output;
+  EXPECT_EQ(forceMode, 1);
+  EXPECT_EQ(positionEdited, 1);
+  EXPECT_TRUE(gameReady) << "an error in a line does not make the position unplayable";
+  EXPECT_EQ(sideToMove, kWhite);
+  EXPECT_EQ(history.ply, 0);
+}
+
+TEST_F(Display, EditGrantsOnlyRightsWithKingAndRookAtHome) {
+  struct Case {
+    const char* script;
+    uint8_t rights;
+    const char* rightsText;
+  };
+  const Case cases[] = {
+      {"Ke1\nRa1\nRh1\nc\nKe8\nRa8\nRh8\n.\n", kAllCastling, "WS WL BS BL "},
+      {"Ke1\nRa2\nRh1\nc\nKe8\nRa8\n.\n", kWhiteShort | kBlackLong, "WS BL "},
+      {"Kf1\nRa1\nRh1\nc\nKe8\nRh8\nRa7\n.\n", kBlackShort, "BS "},
+      {"Ke1\nc\nKe8\nRh1\n.\n", 0, ""},  // a black rook in white's corner
+  };
+  for (const Case& c : cases) {
+    const std::string output = Edit(c.script);
+    EXPECT_EQ(history.castlingRights[0], c.rights) << c.script;
+    EXPECT_TRUE(
+        std::regex_search(output, std::regex(std::string("WTM\t") + c.rightsText + "[0-9]")))
+        << output;
+    EXPECT_TRUE(SameKey(CurrentKey(), KeyFromScratch())) << "the key holds exactly the rights";
+    char why[128] = "";
+    EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
+  }
+}
+
+TEST_F(Display, EditRefusesPositionsThatCannotBePlayed) {
+  struct Case {
+    const char* script;
+    int blackFirst;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Ke1\n.\n", 0, "Error: the position needs one king of each colour\n"},
+      {"Qd1\nc\nKe8\n.\n", 0, "Error: the position needs one king of each colour\n"},
+      {"Ke1\nKe2\nc\nKe8\n.\n", 0, "Error: second king in piece 'WKe2'\n"},
+      // White to move cannot be allowed to take the black king.
+      {"Ke1\nQe7\nc\nKe8\n.\n", 0, "Error: the side not to move is in check\n"},
+      {"Ke1\nc\nKe8\nRe5\n.\n", 1, "Error: the side not to move is in check\n"},
+  };
+  for (const Case& c : cases) {
+    forceMode = 0;
+    gameReady = true;
+    blackMovesFirst = c.blackFirst;
+    const std::string output = Edit(c.script);
+    EXPECT_NE(output.find(c.error), std::string::npos) << c.script << output;
+    EXPECT_NE(output.find("WTM\t"), std::string::npos) << "the board is still shown";
+    if (std::string(c.error).find("second king") == std::string::npos) {
+      EXPECT_FALSE(gameReady) << c.script;
+    }
+    EXPECT_EQ(forceMode, 1) << c.script;
+  }
+  // The same checks pass a sound position, with either side to move.
+  blackMovesFirst = 1;
+  Edit("Ke1\nQe7\nc\nKe8\n.\n");
+  EXPECT_TRUE(gameReady) << "black to move may be in check";
+  blackMovesFirst = 0;
+  forceMode = 0;
+  Edit("Ke1\nc\nKe8\nRe5\n.\n");
+  EXPECT_TRUE(gameReady) << "white to move may be in check";
+  EXPECT_EQ(forceMode, 0);
+}
+
+// ---- Sessions of the engine binary ----
+
+// The first board diagram in `output`, with its key replaced by "KEY".
+std::string FirstBoard(const std::string& output) {
+  const size_t start = output.find("TM\t");
+  if (start == std::string::npos) return "";
+  const size_t end = output.find("    A  B  C  D  E  F  G  H\n", start);
+  if (end == std::string::npos) return "";
+  const std::string board = output.substr(start - 1, end + 27 - (start - 1));
+  return std::regex_replace(board, std::regex("\\t\\([0-9a-f]+,[0-9a-f]+\\)"), "\tKEY");
+}
+
+TEST(DisplaySession, BoardBeforeTheFirstMoveAfterNew) {
+  const EngineRun run = RunEngine("xboard\nnew\nst 1\ngo\n");
+  // The search has summed the piece-square tables by then; the material and the
+  // diagram are fixed.
+  const std::string board = FirstBoard(run.output);
+  EXPECT_TRUE(std::regex_search(
+      board, std::regex("^WTM\tWS WL BS BL 7130[+-][0-9]+ 7130[+-][0-9]+\tKEY\n")))
+      << run.output;
+  EXPECT_EQ(board.substr(board.find('\n')), kStartDiagram) << run.output;
+  EXPECT_NE(run.output.find("\nmove "), std::string::npos);
+}
+
+TEST(DisplaySession, UndoAndRemoveInForceMode) {
+  const EngineRun run =
+      RunEngine("xboard\nnew\nforce\ne2e4\ne7e5\ng1f3\nundo\nremove\nundo\nundo\n");
+  EXPECT_TRUE(Contains(run.output,
+                       "Undoing move 2. g1-f3 \n"
+                       "Undoing move 1... e7-e5 \n"
+                       "Undoing move 1. e2-e4 \n"
+                       "Error: no moves to take back\n"))
+      << run.output;
+}
+
+TEST(DisplaySession, EditShowsThePositionAndRefusesBadLines) {
+  const EngineRun run = RunEngine("xboard\nnew\nforce\nedit\n#\nKe1\nc\nKe8\nKe8\nPa9\nXa1\n.\n");
+  EXPECT_TRUE(Contains(run.output, "Error: wrong square in piece 'BKe8'\n")) << run.output;
+  EXPECT_EQ(FirstBoard(run.output),
+            "WTM\t3200+0 3200+0\tKEY\n"
+            "+--------------------------+\n"
+            "8 |:::   :::   :k:   :::   |\n"
+            "7 |   :::   :::   :::   :::|\n"
+            "6 |:::   :::   :::   :::   |\n"
+            "5 |   :::   :::   :::   :::|\n"
+            "4 |:::   :::   :::   :::   |\n"
+            "3 |   :::   :::   :::   :::|\n"
+            "2 |:::   :::   :::   :::   |\n"
+            "1 |   :::   ::: K :::   :::|\n"
+            "+--------------------------+\n"
+            "    A  B  C  D  E  F  G  H\n");
+  EXPECT_FALSE(Contains(run.output, "Error: wrong square in piece 'WPa9'"));
+}
+
+TEST(DisplaySession, CastlingAfterEditMovesARealRook) {
+  // Only white's short castling has its rook at home; e1c1 must find no move and
+  // e1g1 must bring the h1 rook to f1.
+  const EngineRun run =
+      RunEngine("xboard\nnew\nforce\nedit\nKe1\nRh1\nc\nKe8\nPa7\n.\ne1c1\ne1g1\nsd 1\ngo\n");
+  EXPECT_TRUE(Contains(run.output, "WTM\tWS 3700+0 3300+0\t")) << run.output;
+  const size_t turn = run.output.find("BTM\t");
+  ASSERT_NE(turn, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1 |   :::   :::   :R: K :::|\n", turn), std::string::npos)
+      << run.output;
+}
+
+TEST(DisplaySession, ImpossiblePositionIsNeverSearched) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"xboard\nnew\nforce\nedit\nKe1\nQe7\nc\nKe8\n.\ngo\n",
+       "Error: the side not to move is in check\n"},
+      {"xboard\nnew\nedit\nKe1\nQd1\n.\nanalyze\n",
+       "Error: the position needs one king of each colour\n"},
+      {"xboard\nnew\nforce\nedit\nKe1\nQe7\nc\nKe8\n.\ne1d1\ne8d8\ngo\n",
+       "Error: the side not to move is in check\n"},
+  };
+  for (const Case& c : cases) {
+    const EngineRun run = RunEngine(c.script);
+    EXPECT_TRUE(Contains(run.output, c.error)) << run.output;
+    EXPECT_FALSE(Contains(run.output, "\nmove ")) << run.output;
+    EXPECT_EQ(run.exitCode, 0);
+  }
+  // A sound edit or new makes the engine play again.
+  const EngineRun again =
+      RunEngine("xboard\nnew\nforce\nedit\nKe1\nQe7\nc\nKe8\n.\nnew\nst 1\ngo\n");
+  EXPECT_TRUE(Contains(again.output, "\nmove ")) << again.output;
+}
+
+}  // namespace
