@@ -1,7 +1,91 @@
-// Placeholder until move generation lands.
+// Check and pin analysis of the side to move, and the square attack test. Both only
+// walk the precomputed rays and target lists; the border cells end every walk.
 #include "engine/attacks.h"
+
 uint8_t checkCount;
 Checker checkers[2];
 int16_t pinDirection[kBoardCells];
-void AnalyseChecks() {}
-bool IsSquareAttacked(Square, int) { return false; }
+
+// First occupied square along a 0-terminated ray, or 0 when the ray runs out.
+static inline Square FirstOccupied(const Square* ray) {
+  Square s = *ray;
+  while (s != 0 && board[s] == kEmpty) s = *++ray;
+  return s;
+}
+
+// Records a checker. Only two fit; a third (possible only in an illegal set-up) is
+// counted so that the generators see the position as hopeless, but not stored.
+static inline void RecordChecker(int& count, Square square, int16_t direction) {
+  if (count < 2) checkers[count] = Checker{square, direction};
+  count++;
+}
+
+// Walks one ray from the king: the first piece checks when it is an enemy slider of
+// the ray's kind; an own first piece is pinned when the next piece is such a slider.
+static inline void ScanRay(const Square* ray, const Square (*rayTable)[4][8], int i, int16_t offset,
+                           Piece sliders, int side, int& count) {
+  const Square s = FirstOccupied(ray);
+  if (s == 0) return;
+  const Piece piece = board[s];
+  if ((piece & 1) == side) {
+    const Square beyond = FirstOccupied(rayTable[s][i]);
+    if (beyond != 0 && (board[beyond] & sliders) && (board[beyond] & 1) != side)
+      pinDirection[s] = offset;
+  } else if (piece & sliders) {
+    RecordChecker(count, s, offset);
+  }
+}
+
+void AnalyseChecks() {
+  const int side = sideToMove;
+  const int enemy = 1 - side;
+  const Square king = kingSquare[side];
+  // 1.
+  checkers[0].direction = 0;
+  checkers[1].direction = 0;
+  int count = 0;
+  for (int i = 0; i < pieceCount[side]; i++) pinDirection[pieceList[side][i].square] = 0;
+  // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
+  // order +17, +16, +15, -16, -15, +1, -17, -1.
+  for (int i = 0; i < 4; i++) {
+    ScanRay(diagonalRays[king][i], diagonalRays, i, diagonalOffsets[i], kDiagonalSlider, side,
+            count);
+    ScanRay(orthogonalRays[king][i], orthogonalRays, i, orthogonalOffsets[i], kOrthogonalSlider,
+            side, count);
+  }
+  // 3. Knights.
+  const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
+  for (const Square* t = knightTargets[king]; *t != 0; t++)
+    if (board[*t] == enemyKnight) RecordChecker(count, *t, 0);
+  // 4. Pawns: the squares a pawn of ours would capture on are those an enemy pawn attacks from.
+  const Piece enemyPawn = static_cast<Piece>(kPawn | enemy);
+  for (int k = 0; k < 2; k++) {
+    const Square s = pawnCaptureTargets[side][king][k];
+    if (s != 0 && board[s] == enemyPawn) RecordChecker(count, s, 0);
+  }
+  // 5.
+  checkCount = static_cast<uint8_t>(count);
+}
+
+bool IsSquareAttacked(Square square, int colour) {
+  // The cheap single-square tests come first; the answer does not depend on the order.
+  const Square* pawnFrom = pawnCaptureTargets[1 - colour][square];
+  const Piece pawn = static_cast<Piece>(kPawn | colour);
+  if (board[pawnFrom[0]] == pawn || board[pawnFrom[1]] == pawn) return true;
+  const Piece knight = static_cast<Piece>(kKnight | colour);
+  for (const Square* t = knightTargets[square]; *t != 0; t++)
+    if (board[*t] == knight) return true;
+  const Piece king = static_cast<Piece>(kKing | colour);
+  for (int i = 0; i < 4; i++) {
+    const Square d = diagonalRays[square][i][0];
+    const Square o = orthogonalRays[square][i][0];
+    if (board[d] == king || board[o] == king) return true;
+  }
+  for (int i = 0; i < 4; i++) {
+    const Square d = FirstOccupied(diagonalRays[square][i]);
+    if ((board[d] & kDiagonalSlider) && (board[d] & 1) == colour) return true;
+    const Square o = FirstOccupied(orthogonalRays[square][i]);
+    if ((board[o] & kOrthogonalSlider) && (board[o] & 1) == colour) return true;
+  }
+  return false;
+}
