@@ -1,0 +1,790 @@
+// Protocol front end: the command table, move input, the clock and time budget.
+// Sessions of the engine binary show the replies; the state that no reply shows
+// (budget, depth, colours, the position after a typed move) is checked in-process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "blackbox.h"
+#include "config/settings.h"
+#include "engine/board.h"
+#include "engine/fen.h"
+#include "engine/keys.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/loop.h"
+#include "protocol/moveinput.h"
+#include "search/search.h"
+
+namespace {
+
+const char* const kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const kFeatureLines =
+    "feature colors=1\n"
+    "feature myname=\"Torvane 1.40 QT by the Torvane developers\"\n"
+    "feature time=1\n"
+    "feature pause=0\n"
+    "feature sigint=0\n"
+    "feature sigterm=0\n"
+    "feature reuse=0\n"
+    "feature draw=1\n"
+    "feature random=0\n"
+    "feature variants=\"normal,nocastle\"\n"
+    "feature setboard=0\n"
+    "feature ping=0\n"
+    "feature ics=1\n"
+    "feature memory=1\n"
+    "feature name=1\n"
+    "feature analyze=1\n"
+    "feature done=1\n";
+
+Square Sq(const char* name) {
+  return MakeSquare(name[0] - 'a' + 1, name[1] - '0');
+}
+
+// ---------------------------------------------------------------------------
+// Sessions of the engine binary.
+
+// The output written between "pong 900" and "pong 901": what `lines` printed,
+// after `before` (both in xboard mode, so without prompts).
+std::string RepliesTo(const std::string& before, const std::string& lines) {
+  const EngineRun run = RunEngine("xboard\n" + before + "ping 900\n" + lines + "ping 901\nquit\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const size_t start = run.output.find("pong 900\n");
+  const size_t end = run.output.find("pong 901\n");
+  if (start == std::string::npos || end == std::string::npos || end < start)
+    return "<markers missing>\n" + run.output;
+  return run.output.substr(start + 9, end - start - 9);
+}
+
+// A game in force mode with one counted move (black counts one), so that unknown
+// words are answered; the engine never gets to move.
+const char* const kCountedGame = "new\nforce\nblack\n";
+const char* const kFreshGame = "new\nforce\n";
+
+struct ReplyCase {
+  const char* name;
+  const char* before;
+  const char* lines;
+  const char* replies;
+};
+
+TEST(CommandReplies, EachCommandAnswersAsItShould) {
+  const ReplyCase cases[] = {
+      {"protover lists the seventeen features", "", "protover 2\n", kFeatureLines},
+      {"protover ignores its version", "", "protover\n", kFeatureLines},
+      {"xboard answers done=0", "", "xboard\n", "feature done=0\n"},
+      {"sd prints the depth as read", "", "sd 8\n", "\ndepth set to 8\n"},
+      {"sd 300 prints 300", "", "sd 300\n", "\ndepth set to 300\n"},
+      {"sd without a number says nothing", "", "sd\nsd deep\n", ""},
+      {"ping answers its number", "", "ping 7\n", "pong 7\n"},
+      {"ping without a number is not answered", "", "ping\nping seven\n", ""},
+      {"post", "", "post\n", "Thinking output (pv lines) is on\n"},
+      {"nopost", "", "nopost\n", "Thinking output (pv lines) is off\n"},
+      {"variant normal and nocastle", "", "variant normal\nvariant nocastle\n", ""},
+      {"other variants are refused", "", "variant crazyhouse\nvariant\n",
+       "unknown variant\nunknown variant\n"},
+      {"name outside ics", "", "name Bob\n", "opponent's name is Bob\n"},
+      {"name on a server", "ics freechess.org\n", "name Bob Smith\n",
+       "opponent's name is Bob\ntellics say Torvane is playing Bob\n"},
+      {"ics - leaves server mode", "ics freechess.org\nics -\n", "name Bob\n",
+       "opponent's name is Bob\n"},
+      {"told goes back to the server", "", "told hello there\n",
+       "tellics kibitz hello there\n\ntellics draw\n"},
+      {"told without text", "", "told\n", "tellics kibitz \ntellics draw\n"},
+      {"quiet commands", kCountedGame,
+       "whispered hi\nheardkibitz hi\nheardshout hi\nheardsshout hi\nrating 2000 1800\n"
+       "otim 100\nrandom\ncomputer\neasy\nhard\naccepted done\nrejected x\n.\nresult 1-0\n"
+       "force\nwhite\nst 5\ntime 100\nlevel 40 5 0\nmemory 64\n?\n",
+       ""},
+      {"unknown words after a counted move", kCountedGame, "hint\nbk\nusermove e2e4\n",
+       "Error (unknown command): hint\nError (unknown command): bk\n"
+       "Error (unknown command): usermove\n"},
+      {"unknown words before any counted move are silent", kFreshGame, "hint\nbk\nusermove e2e4\n",
+       ""},
+      {"exit outside analyze mode is a word like any other", kCountedGame, "exit\n",
+       "Error (unknown command): exit\n"},
+      {"a move word with other text on the line", kCountedGame, "e2e4 now\n",
+       "Error (unknown command): e2e4\n"},
+      {"a word that matches no move is ignored", kCountedGame, "h2h5\ne7e5\nabc\n", ""},
+      {"words that cannot be moves are ignored", kCountedGame, "Nf3\nE2E4\n#\na\n", ""},
+      {"undo with a word that is not a number", kFreshGame, "undo two\nundo 2x\n",
+       "Error (undo needs a number of plies): two\nError (undo needs a number of plies): 2x\n"},
+      {"undo with nothing to take back", kFreshGame, "undo\n", "Error: no moves to take back\n"},
+      {"remove with nothing to take back", kFreshGame, "remove\n",
+       "Error: no moves to take back\n"},
+  };
+  for (const ReplyCase& c : cases) EXPECT_EQ(RepliesTo(c.before, c.lines), c.replies) << c.name;
+}
+
+TEST(CommandReplies, DrawOfferIsAnswered) {
+  // After new the score is 0 and no draw is on offer: the polite decline.
+  EXPECT_TRUE(Contains(RepliesTo(kFreshGame, "draw\n"), "\ndraw offer declined!\n"));
+}
+
+TEST(CommandReplies, NewOnAServerThanksTheOpponentLast) {
+  const std::string replies = RepliesTo("ics x\n", "new\n");
+  const size_t table = replies.find("Initializing transposition table");
+  const size_t thanks = replies.find("tellics say Thanks for playing me!\n");
+  ASSERT_NE(table, std::string::npos) << replies;
+  ASSERT_NE(thanks, std::string::npos) << replies;
+  EXPECT_LT(table, thanks);
+  EXPECT_EQ(thanks + strlen("tellics say Thanks for playing me!\n"), replies.size());
+  EXPECT_FALSE(Contains(RepliesTo("", "new\n"), "tellics"));
+}
+
+TEST(CommandReplies, QuitOnAServerSaysGoodbyeTwice) {
+  const EngineRun run = RunEngine("xboard\nics freechess.org\nping 1\nquit\nping 2\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const size_t after = run.output.find("pong 1\n");
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_EQ(run.output.substr(after + 7),
+            "\ntorvane terminating!\ntellics say torvane terminating!\n");
+}
+
+TEST(CommandReplies, PromptsEndWithXboard) {
+  const EngineRun run = RunEngine("ping 1\nxboard\nping 2\nquit\n");
+  EXPECT_TRUE(
+      Contains(run.output, "\n> pong 1\n\n> feature done=0\npong 2\n\ntorvane terminating!\n"))
+      << run.output;
+}
+
+TEST(CommandReplies, NewReadsTheSettingsFileEveryTime) {
+  const std::string replies = RepliesTo("", "new\nnew\n");
+  const std::string message = "\nNo torvane.ini file found - setting internal default values.\n\n";
+  const size_t first = replies.find(message);
+  ASSERT_NE(first, std::string::npos) << replies;
+  EXPECT_NE(replies.find(message, first + 1), std::string::npos);
+}
+
+// Before the first new there is no position: commands that act on one are refused
+// with a line that says so, and nothing changes; new then starts an ordinary game.
+TEST(BeforeNew, CommandsThatNeedAGameAreRefused) {
+  for (const char* word : {"go", "analyze", "undo", "remove", "e2e4", "e2", "a2a4"}) {
+    EXPECT_EQ(RepliesTo("", std::string(word) + "\n"),
+              "Error (no game, send new first): " + std::string(word) + "\n")
+        << word;
+  }
+  // Words that cannot be moves stay silent before any move, game or not.
+  EXPECT_EQ(RepliesTo("", "hint\n"), "");
+  // The refusals leave the engine passive: new and a move later work as usual.
+  EXPECT_TRUE(Contains(RepliesTo("go\nanalyze\ne2e4\n", "new\nforce\nhint\nblack\nhint\n"),
+                       "Error (unknown command): hint\n"));
+}
+
+TEST(BeforeNew, EditSetsTheGameUpFirst) {
+  const std::string replies = RepliesTo("", "edit\n#\nKe1\nc\nKe8\n.\n");
+  EXPECT_TRUE(Contains(replies, "No torvane.ini file found")) << replies;
+  EXPECT_TRUE(Contains(replies, "Initializing transposition table"));
+  EXPECT_FALSE(Contains(replies, "Error"));
+}
+
+TEST(LongLines, TheRestOfALongLineIsDropped) {
+  // 300 characters: the "ping 77" lies beyond the 255 that are read.
+  const std::string line = "name " + std::string(280, 'A') + " ping 77\n";
+  const std::string replies = RepliesTo("", line + "ping 78\n");
+  EXPECT_EQ(replies, "opponent's name is " + std::string(250, 'A') + "\npong 78\n");
+}
+
+// Moves reach the board: texts of the moves taken back name what was played.
+TEST(TypedMoves, PromotionLetterChoosesThePiece) {
+  // White Ke1 and Pe7, black Ka5; after the promotion and a black king move, only a
+  // knight on e8 can go to f6 and only a queen on e8 can go to e5.
+  const std::string setUp = "new\nforce\nedit\n#\nKe1\nPe7\nc\nKa5\n.\n";
+  const std::string knight = RepliesTo(setUp, "e7e8n\na5b6\ne8f6\nundo\n");
+  EXPECT_TRUE(Contains(knight, "e8-f6")) << knight;
+  const std::string queen = RepliesTo(setUp, "e7e8\na5b6\ne8e5\nundo\n");
+  EXPECT_TRUE(Contains(queen, "e8-e5")) << queen;
+  // A knight cannot go to e5: the move taken back is black's.
+  const std::string notQueen = RepliesTo(setUp, "e7e8n\na5b6\ne8e5\nundo\n");
+  EXPECT_TRUE(Contains(notQueen, "a5-b6")) << notQueen;
+}
+
+TEST(TypedMoves, GameMovesStopAtTheLongestGame) {
+  // Knights out and back: 4 plies a round, kMaxGamePly plies in all.
+  std::string script = "xboard\nnew\nforce\n";
+  for (int ply = 0; ply < kMaxGamePly; ply += 4) script += "g1f3\ng8f6\nf3g1\nf6g8\n";
+  script += "ping 1\ng1f3\nping 2\nf3g1\ng1f3\nping 3\nquit\n";
+  const EngineRun run = RunEngine(script);
+  EXPECT_EQ(run.exitCode, 0);
+  const size_t start = run.output.find("pong 1\n");
+  ASSERT_NE(start, std::string::npos) << run.output.substr(0, 2000);
+  EXPECT_EQ(run.output.substr(start),
+            "pong 1\nError (game too long): g1f3\npong 2\nError (game too long): g1f3\npong 3\n"
+            "\ntorvane terminating!\n");
+}
+
+// No line, however malformed, crashes the engine or stops the next valid command.
+TEST(MalformedInput, EveryLineLeavesAWorkingEngine) {
+  const std::vector<std::string> lines = {" ",
+                                          "\t\t",
+                                          "sd",
+                                          "sd abc",
+                                          "sd 99999999999999999999",
+                                          "sd -99999999999",
+                                          "level",
+                                          "level a b c",
+                                          "level 99999999999 99999999999 99999999999",
+                                          "time",
+                                          "time -",
+                                          "time 99999999999999",
+                                          "st",
+                                          "st 99999999999999999999",
+                                          "st -99999999999",
+                                          "undo",
+                                          "undo 99999999999999999999",
+                                          "undo -5",
+                                          "ping",
+                                          "ping 99999999999999999999",
+                                          "name",
+                                          "variant",
+                                          "ics",
+                                          "told",
+                                          "protover",
+                                          "\x01\x02\xff\xfe",
+                                          "e2e4e2e4e2e4e2e4e2e4e2e4",
+                                          "a",
+                                          "#",
+                                          "-",
+                                          "--------",
+                                          "e7e8n",
+                                          "e2-",
+                                          "?",
+                                          "exit",
+                                          ".",
+                                          "usermove",
+                                          "edit",
+                                          "Ke1",
+                                          ".",
+                                          "remove",
+                                          std::string(1000, 'e'),
+                                          std::string(600, ' ') + "ping 1",
+                                          "new",
+                                          "force",
+                                          "e2e4",
+                                          "e7e5",
+                                          "undo 99",
+                                          "a2a3",
+                                          "black",
+                                          "white",
+                                          "result *",
+                                          "force"};
+  std::string script = "new\nforce\n";
+  for (const std::string& line : lines) script += line + "\n";
+  script += "xboard\nping 5\nquit\n";
+  const EngineRun run = RunEngine(script);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Contains(run.output, "pong 5\n\ntorvane terminating!\n"));
+}
+
+// ---------------------------------------------------------------------------
+// In-process: commands on the engine's globals.
+
+// Sends one input line through the dispatch, as ReadCommand does.
+void Send(const std::string& line) {
+  snprintf(inputLine, sizeof inputLine, "%s\n", line.c_str());
+  commandWord[0] = '\0';
+  sscanf(inputLine, "%255s", commandWord);
+  DispatchCommand();
+}
+
+std::string SendCaptured(const std::string& line) {
+  fflush(stdout);
+  testing::internal::CaptureStdout();
+  Send(line);
+  fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+void ResetFrontEnd() {
+  FixHashSeed(4242);
+  blackMovesFirst = 0;
+  analyzeMode = 0;
+  icsMode = 0;
+  lastScore = 0;
+  bestMove = Move{};
+  settings.swapColourCommands = 0;
+  settings.memoryCommandAllowed = 1;
+  settings.hashBits = kDefaultHashBits;
+  whiteCastlingTextUsed = 0;
+  blackCastlingTextUsed = 0;
+  movesPerSession = 40;
+  increment = 0;
+  timeLeft = 0;
+  movesLeft = 0;
+  movesLeftTenth = 0;
+  timeBudget = 0;
+  depthLimit = 80;
+}
+
+class CommandState : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFrontEnd();
+    SendCaptured("new");
+  }
+};
+
+TEST_F(CommandState, NewSetsUpTheGame) {
+  EXPECT_TRUE(gameReady);
+  EXPECT_EQ(sideToMove, kWhite);
+  EXPECT_EQ(engineSide, kBlack);
+  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(moveCount, 0);
+  EXPECT_EQ(depthLimit, 80);
+  EXPECT_EQ(timeBudget, 0);
+  EXPECT_EQ(ignoreEmptyMove, 1);
+  EXPECT_EQ(history.castlingRights[history.ply], kAllCastling);
+  EXPECT_EQ(board[Sq("e1")], kKing | kWhite);
+  char why[160];
+  EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
+  // Two games in one process start alike.
+  Send("sd 5");
+  SendCaptured("new");
+  EXPECT_EQ(depthLimit, 80);
+  EXPECT_EQ(timeBudget, 0);
+  EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
+}
+
+struct StateCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::function<void()> before;
+  int engineSide, forceMode, moveCount, sideToMove;
+};
+
+TEST_F(CommandState, ColoursModesAndCounts) {
+  const auto none = [] {};
+  const StateCase cases[] = {
+      {"force", {"force"}, none, kBlack, 1, 0, kWhite},
+      {"white", {"white"}, none, kBlack, 0, 0, kWhite},
+      {"black counts a move", {"force", "black"}, none, kWhite, 1, 1, kWhite},
+      {"white with bookthinker",
+       {"white"},
+       [] { settings.swapColourCommands = 1; },
+       kWhite,
+       0,
+       0,
+       kWhite},
+      {"black with bookthinker",
+       {"black"},
+       [] { settings.swapColourCommands = 1; },
+       kBlack,
+       0,
+       1,
+       kWhite},
+      {"result keeps force mode off", {"black", "result 1-0"}, none, kBlack, 0, 1, kWhite},
+      {"result keeps force mode on", {"force", "black", "result"}, none, kBlack, 1, 1, kWhite},
+      {"go plays the side to move", {"force", "go"}, none, kWhite, 0, 1, kWhite},
+      {"go after two plies", {"force", "e2e4", "e7e5", "go"}, none, kWhite, 0, 2, kWhite},
+      {"a2a3 marks black to move for go", {"a2a3", "go"}, none, kBlack, 0, 0, kBlack},
+      {"a2a3 after a counted move is a move",
+       {"force", "black", "a2a3"},
+       none,
+       kWhite,
+       1,
+       2,
+       kBlack},
+      {"analyze", {"force", "analyze"}, none, kWhite, 0, 0, kWhite},
+      {"analyze after a2a3", {"a2a3", "analyze"}, none, kBlack, 0, 0, kBlack},
+      {"? before any search does nothing", {"?"}, none, kBlack, 0, 0, kWhite},
+      {"? after a search stops play",
+       {"black", "?"},
+       [] { bestMove.from = Sq("e2"); },
+       kBlack,
+       1,
+       1,
+       kWhite},
+  };
+  for (const StateCase& c : cases) {
+    ResetFrontEnd();
+    SendCaptured("new");
+    c.before();
+    for (const std::string& line : c.lines) SendCaptured(line);
+    EXPECT_EQ(engineSide, c.engineSide) << c.name;
+    EXPECT_EQ(forceMode, c.forceMode) << c.name;
+    EXPECT_EQ(moveCount, c.moveCount) << c.name;
+    EXPECT_EQ(sideToMove, c.sideToMove) << c.name;
+  }
+}
+
+TEST_F(CommandState, AnalyzeModeAndExit) {
+  Send("analyze");
+  EXPECT_EQ(analyzeMode, 1);
+  SendCaptured("new");
+  EXPECT_EQ(analyzeMode, 1);  // new does not end it
+  Send("exit");
+  EXPECT_EQ(analyzeMode, 0);
+}
+
+TEST_F(CommandState, ServerModeAndMemory) {
+  Send("ics freechess.org");
+  EXPECT_EQ(icsMode, 1);
+  Send("ics -");
+  EXPECT_EQ(icsMode, 0);
+  Send("ics");
+  EXPECT_EQ(icsMode, 1);
+
+  settings.hashBits = 22;
+  Send("memory 64");
+  EXPECT_EQ(settings.hashBits, kDefaultHashBits);
+  settings.hashBits = 22;
+  settings.memoryCommandAllowed = 0;
+  Send("memory 64");
+  EXPECT_EQ(settings.hashBits, 22);
+}
+
+TEST_F(CommandState, PostAndName) {
+  Send("nopost");
+  EXPECT_EQ(postThinking, 0);
+  Send("post");
+  EXPECT_EQ(postThinking, 1);
+  // The longest name a line can carry.
+  EXPECT_EQ(SendCaptured("name " + std::string(300, 'N')),
+            "opponent's name is " + std::string(250, 'N') + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// In-process: the clock and the time budget.
+
+struct ClockCase {
+  const char* name;
+  int movesLeftBefore;
+  std::vector<std::string> lines;
+  int budget;
+  int depth;
+  int movesPerSession, increment, timeLeft;
+};
+
+TEST(Clock, CommandsSetBudgetAndDepth) {
+  const ClockCase cases[] = {
+      {"level then time", 0, {"level 40 5 0", "time 30000"}, 14000, 80, 40, 0, 30000},
+      {"increment after a search", -10, {"level 0 2 12", "time 12000"}, 16999, 80, 0, 12, 12000},
+      {"st", 0, {"st 10"}, 10000, 80, 40, 0, 0},
+      {"time replaces st", 0, {"st 10", "time 30000"}, 14000, 80, 40, 0, 30000},
+      {"short clock gives a negative budget", 0, {"time 1000"}, -500, 80, 40, 0, 1000},
+      {"sd", 0, {"sd 6"}, kDepthOnlyBudget, 6, 40, 0, 0},
+      {"sd 300 keeps eight bits", 0, {"sd 300"}, kDepthOnlyBudget, 44, 40, 0, 0},
+      {"sd 96", 0, {"sd 96"}, kDepthOnlyBudget, 96, 40, 0, 0},
+      {"sd 97 is clamped", 0, {"sd 97"}, kDepthOnlyBudget, 96, 40, 0, 0},
+      {"sd 0 is clamped", 0, {"sd 0"}, kDepthOnlyBudget, 1, 40, 0, 0},
+      {"sd 200 is negative in eight bits, clamped", 0, {"sd 200"}, kDepthOnlyBudget, 1, 40, 0, 0},
+      {"sd -3 is clamped", 0, {"sd -3"}, kDepthOnlyBudget, 1, 40, 0, 0},
+      {"time after sd sets the budget again", 0, {"sd 6", "time 30000"}, 14000, 6, 40, 0, 30000},
+      {"level alone", 0, {"level 30 5 2", "level"}, 0, 80, 30, 2, 5},
+      {"minutes:seconds keeps the increment",
+       0,
+       {"level 40 5 3", "level 30 0:30 7"},
+       0,
+       80,
+       30,
+       3,
+       0},
+      {"st alone keeps the budget", 0, {"st 10", "st", "st"}, 10000, 80, 40, 0, 0},
+      {"time alone keeps the budget", 0, {"st 7", "time", "time x"}, 7000, 80, 40, 0, 0},
+      {"sd alone keeps depth and budget", 0, {"sd 6", "st 3", "sd"}, 3000, 6, 40, 0, 0},
+      {"numbers on a line that starts with blanks are not read", 0, {" st 10"}, 0, 80, 40, 0, 0},
+      {"st overflow", 0, {"st 3000000"}, INT_MAX, 80, 40, 0, 0},
+      {"st huge", 0, {"st 99999999999999999999"}, INT_MAX, 80, 40, 0, 0},
+      {"st negative overflow", 0, {"st -3000000"}, INT_MIN, 80, 40, 0, 0},
+      {"time with a huge increment",
+       0,
+       {"level 40 0 2147483647", "time 2147483647"},
+       INT_MAX,
+       80,
+       40,
+       INT_MAX,
+       INT_MAX},
+      {"time with a huge negative increment",
+       0,
+       {"level 40 0 -2147483648", "time -2147483648"},
+       INT_MIN,
+       80,
+       40,
+       INT_MIN,
+       INT_MIN},
+      {"moves per session are bounded",
+       0,
+       {"level 2147483647 1 0"},
+       0,
+       80,
+       kMaxMovesPerSession,
+       0,
+       1},
+  };
+  for (const ClockCase& c : cases) {
+    ResetFrontEnd();
+    movesLeft = c.movesLeftBefore;
+    testing::internal::CaptureStdout();
+    for (const std::string& line : c.lines) Send(line);
+    fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(timeBudget, c.budget) << c.name;
+    EXPECT_EQ(depthLimit, c.depth) << c.name;
+    EXPECT_EQ(movesPerSession, c.movesPerSession) << c.name;
+    EXPECT_EQ(increment, c.increment) << c.name;
+    EXPECT_EQ(timeLeft, c.timeLeft) << c.name;
+  }
+}
+
+TEST(Clock, GoTurnsPliesIntoTheMoveNumber) {
+  struct Case {
+    int count, budgetBefore;
+    int moveCount, movesLeft, budget;
+  };
+  // Seven plies in force mode: 37 moves left, budget grows by 3, move number 4.
+  const Case cases[] = {{7, 1000, 4, 37, 1003},
+                        {0, 1000, 1, 0, 1000},
+                        {-1, 1000, 0, 0, 1000},
+                        {2, INT_MAX, 2, 39, INT_MAX},
+                        {100, INT_MIN, 51, -10, INT_MIN}};
+  for (const Case& c : cases) {
+    ResetFrontEnd();
+    timeBudget = c.budgetBefore;
+    GoClock(c.count);
+    EXPECT_EQ(moveCount, c.moveCount) << c.count;
+    EXPECT_EQ(movesLeft, c.movesLeft) << c.count;
+    EXPECT_EQ(timeBudget, c.budget) << c.count;
+  }
+}
+
+TEST(Clock, GoCommandAddsItsTerm) {
+  ResetFrontEnd();
+  SendCaptured("new");
+  Send("force");
+  for (int i = 0; i < 7; i++) Send("black");  // seven counted moves, side unchanged
+  Send("st 2");
+  Send("go");
+  EXPECT_EQ(moveCount, 4);
+  EXPECT_EQ(movesLeft, 37);
+  EXPECT_EQ(timeBudget, 2003);
+}
+
+TEST(Clock, TurnDeadlineAndDepthGuard) {
+  ResetFrontEnd();
+  timeBudget = 5000;
+  StartTurnClock();
+  const int now = ProcessClock();
+  EXPECT_GE(searchDeadline, now + 4000);
+  EXPECT_LE(searchDeadline, now + 5000);
+
+  timeBudget = INT_MAX;
+  StartTurnClock();
+  EXPECT_EQ(searchDeadline, INT_MAX);
+
+  timeBudget = INT_MIN;
+  StartTurnClock();
+  EXPECT_LT(searchDeadline, ProcessClock());
+
+  for (const int depth : {0, -56, 97, 127}) {
+    depthLimit = static_cast<int8_t>(depth);
+    StartTurnClock();
+    EXPECT_GE(depthLimit, 1) << depth;
+    EXPECT_LE(depthLimit, 96) << depth;
+  }
+}
+
+TEST(Clock, ProcessAndWallClocksAdvance) {
+  const int process = ProcessClock();
+  const double wall = WallClock();
+  EXPECT_GE(process, 0);
+  EXPECT_NEAR(wall, static_cast<double>(time(nullptr)), 2.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_GE(ProcessClock() - process, 30);
+  EXPECT_GE(WallClock() - wall, 0.029);
+}
+
+// ---------------------------------------------------------------------------
+// In-process: move input on positions from FEN.
+
+class MoveInput : public testing::Test {
+ protected:
+  void SetUp() override { ResetFrontEnd(); }
+
+  // The position, with the engine playing the other side.
+  void Position(const char* fen, int force) {
+    char error[128] = "";
+    ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << error;
+    forceMode = force;
+    engineSide = static_cast<uint8_t>(1 - sideToMove);
+    moveCount = 0;
+    lastScore = 0;
+    ignoreEmptyMove = 1;
+    whiteCastlingTextUsed = 0;
+    blackCastlingTextUsed = 0;
+  }
+
+  static void Type(const char* word) {
+    char buffer[kLineSize];
+    snprintf(buffer, sizeof buffer, "%s", word);
+    ParseUserMove(buffer);
+  }
+};
+
+struct MoveCase {
+  const char* name;
+  const char* fen;
+  int force;
+  const char* word;
+  const char* from;  // nullptr: no move is played
+  const char* to;
+  Piece arrives;  // the piece on `to` afterwards
+};
+
+TEST_F(MoveInput, WordsPlayTheMovesTheyName) {
+  const char* const promotion = "k7/4P3/8/8/8/8/8/4K3 w - - 0 1";
+  const char* const castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  const char* const castlingBlack = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
+  const Piece wq = kQueen | kWhite, wn = kKnight | kWhite, wr = kRook | kWhite,
+              wb = kBishop | kWhite;
+  const MoveCase cases[] = {
+      {"pawn push", kStartFen, 0, "e2e4", "e2", "e4", kPawn | kWhite},
+      {"the same word for black", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0,
+       "e2e4", nullptr, nullptr, 0},
+      {"dashed word taken as written", kStartFen, 0, "e2-e4", "e2", "e4", kPawn | kWhite},
+      {"force mode: coordinates", kStartFen, 1, "e2e4", "e2", "e4", kPawn | kWhite},
+      {"force mode: a dashed word matches nothing", kStartFen, 1, "e2-e4", nullptr, nullptr, 0},
+      {"capture typed without separator", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", 0, "e4d5", "e4",
+       "d5", kPawn | kWhite},
+      {"no such move", kStartFen, 0, "h2h5", nullptr, nullptr, 0},
+      {"knight with its letter", kStartFen, 0, "Ng1f3", "g1", "f3", wn},
+      {"knight with its letter in force mode", kStartFen, 1, "Ng1f3", "g1", "f3", wn},
+      {"letter of another piece", kStartFen, 0, "Bg1f3", nullptr, nullptr, 0},
+      {"letter without a legal move", kStartFen, 0, "Nb1d2", nullptr, nullptr, 0},
+      {"short algebraic", kStartFen, 0, "Nf3", nullptr, nullptr, 0},
+      {"capital squares", kStartFen, 0, "E2E4", nullptr, nullptr, 0},
+      {"a lone letter", kStartFen, 0, "e", nullptr, nullptr, 0},
+      {"promotion to a knight", promotion, 0, "e7e8n", "e7", "e8", wn},
+      {"promotion to a knight, capital", promotion, 0, "e7e8N", "e7", "e8", wn},
+      {"promotion to a rook", promotion, 0, "e7e8r", "e7", "e8", wr},
+      {"promotion to a rook, capital", promotion, 0, "e7e8R", "e7", "e8", wr},
+      {"promotion to a bishop", promotion, 0, "e7e8b", "e7", "e8", wb},
+      {"promotion to a bishop, capital", promotion, 0, "e7e8B", "e7", "e8", wb},
+      {"promotion to a queen", promotion, 0, "e7e8q", "e7", "e8", wq},
+      {"promotion to a queen, capital", promotion, 0, "e7e8Q", "e7", "e8", wq},
+      {"promotion without a letter", promotion, 0, "e7e8", "e7", "e8", wq},
+      {"promotion in force mode", promotion, 1, "e7e8n", "e7", "e8", wn},
+      {"dashed promotion", promotion, 0, "e7-e8n", "e7", "e8", wn},
+      {"dashed promotion without a letter", promotion, 0, "e7-e8", "e7", "e8", wq},
+      {"capturing promotion", "k2r4/4P3/8/8/8/8/8/4K3 w - - 0 1", 0, "e7d8r", "e7", "d8", wr},
+      {"black promotion", "4k3/8/8/8/8/8/3p4/K7 b - - 0 1", 0, "d2d1n", "d2", "d1",
+       kKnight | kBlack},
+      {"white short castling", castling, 0, "e1g1", "e1", "g1", kKing | kWhite},
+      {"white long castling", castling, 0, "e1c1", "e1", "c1", kKing | kWhite},
+      {"black short castling", castlingBlack, 0, "e8g8", "e8", "g8", kKing | kBlack},
+      {"black long castling", castlingBlack, 0, "e8c8", "e8", "c8", kKing | kBlack},
+      {"castling in force mode", castling, 1, "e1g1", "e1", "g1", kKing | kWhite},
+      {"long castling in force mode", castlingBlack, 1, "e8c8", "e8", "c8", kKing | kBlack},
+      // The rewritten 0-0 is a prefix of 0-0-0: with short castling blocked, long is played.
+      {"e1g1 when only long castling is legal", "r3k2r/8/8/8/8/8/8/R3KB1R w KQkq - 0 1", 0, "e1g1",
+       "e1", "c1", kKing | kWhite},
+  };
+  for (const MoveCase& c : cases) {
+    Position(c.fen, c.force);
+    const uint16_t ply = history.ply;
+    const uint8_t side = sideToMove;
+    Type(c.word);
+    if (c.from == nullptr) {
+      EXPECT_EQ(history.ply, ply) << c.name;
+      EXPECT_EQ(sideToMove, side) << c.name;
+      EXPECT_EQ(moveCount, 0) << c.name;
+      continue;
+    }
+    ASSERT_EQ(history.ply, ply + 1) << c.name;
+    EXPECT_EQ(history.historyMove[ply].from, Sq(c.from)) << c.name;
+    EXPECT_EQ(history.historyMove[ply].to, Sq(c.to)) << c.name;
+    EXPECT_EQ(board[Sq(c.to)], c.arrives) << c.name;
+    EXPECT_EQ(sideToMove, 1 - side) << c.name;
+    EXPECT_EQ(moveCount, 1) << c.name;
+    // The letters are back after every word.
+    EXPECT_EQ(pieceLetters[kKnight | kWhite], 'N') << c.name;
+    char why[160];
+    EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << c.name << ": " << why;
+  }
+}
+
+TEST_F(MoveInput, AShortWordPlaysTheFirstMoveItBegins) {
+  Position(kStartFen, 0);
+  Type("e2");
+  ASSERT_EQ(history.ply, 1);
+  EXPECT_EQ(history.historyMove[0].from, Sq("e2"));
+}
+
+TEST_F(MoveInput, CastlingRightsRaiseTheScore) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    int force;
+    const char* word;
+    int raise;
+  };
+  const Case cases[] = {
+      {"both rights, any word", kStartFen, 0, "h2h5", 80},
+      {"both rights, a legal move", kStartFen, 0, "e2e4", 80},
+      {"rewritten as 0-0 after the first right", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0, "e1g1",
+       40},
+      {"black, long castling", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 0, "e8c8", 80},
+      {"one right", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", 0, "h1h2", 40},
+      {"no rights", "4k3/8/8/8/8/8/8/4K2R w - - 0 1", 0, "h1h2", 0},
+      {"a dashed word", kStartFen, 0, "e2-e4", 0},
+      {"force mode", kStartFen, 1, "e2e4", 0},
+  };
+  for (const Case& c : cases) {
+    Position(c.fen, c.force);
+    lastScore = 100;
+    Type(c.word);
+    EXPECT_EQ(lastScore, 100 + c.raise) << c.name;
+  }
+  // The addition is 16-bit and wraps with the score.
+  Position(kStartFen, 0);
+  lastScore = 32760;
+  Type("h2h5");
+  EXPECT_EQ(lastScore, static_cast<int16_t>(32760 + 80));
+}
+
+TEST_F(MoveInput, CastlingWordsSetTheirTextFlags) {
+  Position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0);
+  Type("e1g1");
+  EXPECT_EQ(whiteCastlingTextUsed, 1);
+  EXPECT_EQ(blackCastlingTextUsed, 0);
+  engineSide = kWhite;  // the typed moves are always the opponent's
+  Type("e8c8");
+  EXPECT_EQ(blackCastlingTextUsed, 1);
+  EXPECT_EQ(board[Sq("c8")], kKing | kBlack);
+  EXPECT_EQ(board[Sq("d8")], kRook | kBlack);
+  EXPECT_EQ(board[Sq("f1")], kRook | kWhite);
+}
+
+TEST_F(MoveInput, EmptyWords) {
+  // Outside force mode the first empty word after new is ignored, the next one stops play.
+  Position(kStartFen, 0);
+  fflush(stdout);
+  testing::internal::CaptureStdout();
+  Type("");
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(ignoreEmptyMove, 0);
+  EXPECT_EQ(forceMode, 0);
+  testing::internal::CaptureStdout();
+  Type("");
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: (move required)\n");
+  EXPECT_EQ(forceMode, 1);
+  EXPECT_EQ(engineSide, kBlack);
+  EXPECT_EQ(stopSearch, 1);
+  EXPECT_EQ(history.ply, 0);
+  // In force mode an empty word names no move (it would be a prefix of all of them).
+  Position(kStartFen, 1);
+  Type("");
+  EXPECT_EQ(history.ply, 0);
+  EXPECT_EQ(ignoreEmptyMove, 1);
+}
+
+}  // namespace
