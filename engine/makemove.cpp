@@ -10,6 +10,22 @@
 #include "protocol/loop.h"
 #include "search/search.h"
 
+#ifdef TORVANE_CHECKS
+#include <cstdlib>
+// Test builds recompute the position from scratch after every change and stop at the
+// first difference, so that a corruption is caught where it happens.
+static void VerifyPosition(const char* where) {
+  char why[200];
+  if (!PositionIsConsistent(why, sizeof why)) {
+    fprintf(stderr, "position corrupted after %s: %s\n", where, why);
+    abort();
+  }
+}
+#define VERIFY_POSITION(where) VerifyPosition(where)
+#else
+#define VERIFY_POSITION(where) ((void)0)
+#endif
+
 // A rejected piece code leaves key and sums unchanged: it reads these zero tables.
 static const HashKey zeroKeys[kSquareLimit] = {};
 static const int16_t zeroValues[kSquareLimit] = {};
@@ -207,6 +223,7 @@ int MakeMove(const Move& move) {
   history.castlingRights[n] = rights;
   history.hashKey[n] = key;
   sideToMove = static_cast<uint8_t>(other);
+  VERIFY_POSITION("MakeMove");
   return other;
 }
 
@@ -272,4 +289,5 @@ void UnmakeMove() {
   const int16_t* moverTable = GetEvalTable(piece, mover);
   pieceSquareSum[mover] =
       static_cast<int16_t>(pieceSquareSum[mover] + moverTable[m.from] - moverTable[m.to]);
+  VERIFY_POSITION("UnmakeMove");
 }

@@ -1,0 +1,77 @@
+// Fuzz target: arbitrary bytes as the engine's standard input, line by line through the
+// command loop's two steps (edit mode, move input and clock commands included). Depth,
+// time and table size are capped before every step so that engine turns stay fast.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config/settings.h"
+#include "engine/board.h"
+#include "engine/keys.h"
+#include "eval/evaltables.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/display.h"
+#include "protocol/gameend.h"
+#include "protocol/loop.h"
+#include "protocol/moveinput.h"
+#include "search/search.h"
+
+static jmp_buf endOfProcess;
+[[noreturn]] static void CatchEnd(int) {
+  longjmp(endOfProcess, 1);
+}
+
+// Every process starts afresh; the fuzzer runs many inputs in one process.
+static void ResetToProcessStart(const EngineSettings& defaults) {
+  settings = defaults;
+  engineSide = kBlack;
+  forceMode = analyzeMode = icsMode = xboardMode = moveCount = 0;
+  lastScore = 0;
+  bestMove = Move{};
+  gameReady = false;
+  blackMovesFirst = 0;
+  postThinking = 1;
+  ignoreEmptyMove = whiteCastlingTextUsed = blackCastlingTextUsed = 0;
+  endgameReached = raisedPawnValue = 0;
+  resignCount = futileAnnounced = userDrawOffers = drawOffered = futilePosition = 0;
+  insufficientMaterial = repetitionDraw = fiftyMoveDraw = 0;
+  positionEdited = 0;
+  timeBudget = searchDeadline = increment = timeLeft = movesLeft = movesLeftTenth = 0;
+  depthLimit = 96;
+  movesPerSession = 40;
+  stopSearch = 0;
+}
+
+static void CapLimits() {
+  if (depthLimit > 2) depthLimit = 2;
+  if (timeBudget > 50) timeBudget = 50;
+  if (settings.hashBits > 10) settings.hashBits = 10;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const EngineSettings defaults = settings;
+  static const bool ready = [] {
+    FixHashSeed(1);
+    endProcessHook = CatchEnd;
+    return freopen("/dev/null", "w", stdout) != nullptr;
+  }();
+  (void)ready;
+  std::string input(reinterpret_cast<const char*>(data), size);
+  FILE* stream = fmemopen(input.data(), input.size() + (input.empty() ? 1 : 0), "r");
+  if (stream == nullptr) return 0;
+  ResetToProcessStart(defaults);
+  inputStream = stream;
+  if (setjmp(endOfProcess) == 0) {
+    forceMode = 1;
+    for (;;) {
+      CapLimits();
+      const bool enginesTurn = gameReady && engineSide == sideToMove && !forceMode;
+      if (enginesTurn ? EngineTurn() : ReadCommand()) break;
+    }
+  }
+  inputStream = stdin;
+  fclose(stream);
+  return 0;
+}
