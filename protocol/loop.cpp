@@ -54,8 +54,11 @@ void LeavePlay() {
   forceMode = 1;
 }
 
+void (*endProcessHook)(int code);
+
 [[noreturn]] void EndProcess(int code) {
   fflush(stdout);
+  if (endProcessHook) endProcessHook(code);
   exit(code);
 }
 

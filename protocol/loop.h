@@ -38,5 +38,7 @@ void ResetAllocationCounters();
 bool ReadInputLine(char* line);
 // Stops playing after an error: engineSide black, stopSearch and forceMode set.
 void LeavePlay();
-// Ends the process (quit, fatal errors).
+// Ends the process (quit, fatal errors). A test harness may take over the ending
+// through endProcessHook, which must not return.
 [[noreturn]] void EndProcess(int code);
+extern void (*endProcessHook)(int code);
