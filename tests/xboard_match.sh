@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Integration test: Torvane plays fairymax through xboard (headless) and the games are checked:
+# no crash, illegal move, false claim or time forfeit by Torvane (tools/match), a PGN that
+# pgn-extract reads, and Torvane's thinking lines seen by xboard.
+# Usage: xboard_match.sh ENGINE_BINARY [GAMES]
+set -u
+engine=$1
+games=${2:-4}
+here=$(cd "$(dirname "$0")/.." && pwd)
+export PATH="$PATH:/usr/games"
+for tool in xboard xvfb-run fairymax pgn-extract; do
+  command -v "$tool" >/dev/null || { echo "xboard_match: $tool is missing (apt-get install xboard xvfb fairymax pgn-extract)"; exit 1; }
+done
+out=$(mktemp -d /tmp/torvane-xboard-test-XXXXXX)
+"$here/tools/match" --games "$games" --tc 0:20 --mps 40 --engine "$engine" --out "$out" fairymax
+status=$?
+fail() { echo "xboard_match: $*"; echo "(match files kept in $out)"; exit 1; }
+[ $status -eq 0 ] || fail "the match reported a fault (status $status)"
+parsed=$(pgn-extract -r "$out/games.pgn" 2>&1)
+grep -qE "^$games games matched out of $games" <<<"$parsed" && ! grep -qiE 'fail|error' <<<"$parsed" ||
+  fail "pgn-extract does not read the games cleanly: $parsed"
+# Thinking lines reach xboard as "<first : depth score time nodes moves".
+grep -qE '<first : +[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ' "$out/xboard-debug.log" ||
+  fail "no thinking lines from Torvane in the xboard debug log"
+rm -rf "$out"
+echo "xboard_match: $games games checked"
