@@ -121,8 +121,11 @@ TEST(MoveTables, Examples) {
   InitMoveTables();
   auto list = [](const Square* targets, int size) {
     std::string text;
-    for (int i = 0; i < size && targets[i]; i++)
-      text += std::string(1, FileLetter(targets[i])) + std::to_string(RankOf(targets[i])) + " ";
+    for (int i = 0; i < size && targets[i]; i++) {
+      text.push_back(FileLetter(targets[i]));
+      text.push_back(static_cast<char>('0' + RankOf(targets[i])));
+      text.push_back(' ');
+    }
     return text;
   };
   EXPECT_EQ(list(knightTargets[Sq("b1")], 9), "c3 a3 d2 ");
