@@ -629,6 +629,9 @@ TEST(PerftTool, CountsAndSuiteResults) {
   run = RunPerft(std::string("--suite ") + path + " --depth 2");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2 passed, 0 failed\n");
+  run = RunPerft(std::string("--suite ") + path + " --max-nodes 8000");  // skips 8903
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "2 passed, 0 failed\n");
   unlink(path);
 }
 
@@ -641,6 +644,8 @@ TEST(PerftTool, BadInputGivesOneLineAndStatusTwo) {
       "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'",
       "--suite /nonexistent/reference.epd",
       "--suite /dev/null --depth x",
+      "--suite /tmp",  // a directory
+      "--suite /dev/null --max-nodes",
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);

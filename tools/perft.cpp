@@ -2,7 +2,9 @@
 // move generator against known counts and to measure its speed.
 //
 //   torvane-perft [--divide] FEN DEPTH    one position (FEN as one argument)
-//   torvane-perft --suite FILE [--depth D] every line "FEN ;D1 n ;D2 n ..." of FILE
+//   torvane-perft --suite FILE [--depth D] [--max-nodes N]
+//       every line "FEN ;D1 n ;D2 n ..." of FILE, at the listed depths up to D whose
+//       expected count is at most N
 //
 // Standard output carries the counts only; times and speeds go to standard error.
 // Bad input gives one error line and exit status 2.
@@ -12,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +40,8 @@ constexpr long kDeepestDepth = 64;
 }
 
 [[noreturn]] void Usage() {
-  fprintf(stderr, "usage: torvane-perft [--divide] FEN DEPTH | --suite FILE [--depth D]\n");
+  fprintf(stderr,
+          "usage: torvane-perft [--divide] FEN DEPTH | --suite FILE [--depth D] [--max-nodes N]\n");
   exit(kExitBadInput);
 }
 
@@ -149,9 +154,13 @@ struct SuiteLine {
   bool present[kDeepestDepth + 1];
 };
 
-// Reads one suite line; false with a reason when a count field is malformed.
+// Reads one suite line; false with a reason when it has no count or a malformed one.
 bool ParseSuiteLine(const std::string& text, SuiteLine& line, std::string& why) {
   size_t semicolon = text.find(';');
+  if (semicolon == std::string::npos) {
+    why = "no \";D<depth> <count>\" field";
+    return false;
+  }
   std::string fen = text.substr(0, semicolon);
   while (!fen.empty() && (fen.back() == ' ' || fen.back() == '\t')) fen.pop_back();
   line.fen = fen;
@@ -164,7 +173,8 @@ bool ParseSuiteLine(const std::string& text, SuiteLine& line, std::string& why) 
     int depth = 0;
     unsigned long long count = 0;
     char rest = '\0';
-    if (sscanf(field.c_str(), " D%d %llu %c", &depth, &count, &rest) != 2 || depth < 1 ||
+    if (field.find('-') != std::string::npos ||
+        sscanf(field.c_str(), " D%d %llu %c", &depth, &count, &rest) != 2 || depth < 1 ||
         depth > kDeepestDepth) {
       why = "malformed count field \"" + field + "\"";
       return false;
@@ -175,29 +185,31 @@ bool ParseSuiteLine(const std::string& text, SuiteLine& line, std::string& why) 
   return true;
 }
 
-int RunSuite(const char* path, long depthLimit) {
+// Checks every line of the suite at its listed depths up to `depthLimit`, leaving out
+// counts above `maxNodes` (a budget for quick runs).
+int RunSuite(const char* path, long depthLimit, uint64_t maxNodes) {
   FILE* file = fopen(path, "r");
   if (file == nullptr) BadInput("cannot read suite file \"%s\"", path);
   int passed = 0, failed = 0, lineNumber = 0;
   uint64_t totalNodes = 0;
   const Clock::time_point start = Clock::now();
-  char buffer[1024];
-  while (fgets(buffer, sizeof buffer, file) != nullptr) {
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  while (getline(&buffer, &capacity, file) >= 0) {
     lineNumber++;
     std::string text(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos || text[0] == '#') continue;
     SuiteLine line;
     std::string why;
-    char where[64];
-    snprintf(where, sizeof where, "%s:%d", path, lineNumber);
-    if (!ParseSuiteLine(text, line, why)) BadInput("%s", (std::string(where) + ": " + why).c_str());
+    const std::string where = std::string(path) + ":" + std::to_string(lineNumber) + ": ";
+    if (!ParseSuiteLine(text, line, why)) BadInput("%s", (where + why).c_str());
     char error[128];
     if (!SetupQuietly(line.fen.c_str(), error, sizeof error))
-      BadInput("%s", (std::string(where) + ": bad FEN: " + error).c_str());
+      BadInput("%s", (where + "bad FEN: " + error).c_str());
     bool ok = true;
     for (int depth = 1; depth <= kDeepestDepth && depth <= depthLimit; depth++) {
-      if (!line.present[depth]) continue;
+      if (!line.present[depth] || line.expected[depth] > maxNodes) continue;
       const uint64_t nodes = Perft(depth);
       totalNodes += nodes;
       if (nodes != line.expected[depth]) {
@@ -211,6 +223,7 @@ int RunSuite(const char* path, long depthLimit) {
     else
       failed++;
   }
+  free(buffer);
   const bool readError = ferror(file) != 0;
   fclose(file);
   if (readError) BadInput("cannot read suite file \"%s\"", path);
@@ -226,15 +239,24 @@ int main(int argc, char** argv) {
   // Repeatable keys; the counts do not depend on them.
   FixHashSeed(1);
   if (argc >= 2 && strcmp(argv[1], "--suite") == 0) {
+    if (argc < 3) Usage();
     long depthLimit = kDeepestDepth;
-    if (argc == 5 && strcmp(argv[3], "--depth") == 0) {
-      depthLimit = ParseNumber(argv[4], kDeepestDepth);
-      if (depthLimit < 0)
-        BadInput("depth must be a whole number from 0 to 64, not \"%s\"", argv[4]);
-    } else if (argc != 3) {
-      Usage();
+    uint64_t maxNodes = UINT64_MAX;
+    for (int i = 3; i < argc; i += 2) {
+      if (i + 1 >= argc) Usage();
+      if (strcmp(argv[i], "--depth") == 0) {
+        depthLimit = ParseNumber(argv[i + 1], kDeepestDepth);
+        if (depthLimit < 0)
+          BadInput("depth must be a whole number from 0 to 64, not \"%s\"", argv[i + 1]);
+      } else if (strcmp(argv[i], "--max-nodes") == 0) {
+        const long limit = ParseNumber(argv[i + 1], LONG_MAX);
+        if (limit < 0) BadInput("--max-nodes needs a whole number, not \"%s\"", argv[i + 1]);
+        maxNodes = static_cast<uint64_t>(limit);
+      } else {
+        Usage();
+      }
     }
-    return RunSuite(argv[2], depthLimit);
+    return RunSuite(argv[2], depthLimit, maxNodes);
   }
   const bool divide = argc >= 2 && strcmp(argv[1], "--divide") == 0;
   const int first = divide ? 2 : 1;
