@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,7 +128,7 @@ TEST(CommandReplies, EachCommandAnswersAsItShould) {
 
 TEST(CommandReplies, DrawOfferIsAnswered) {
   // After new the score is 0 and no draw is on offer: the polite decline.
-  EXPECT_TRUE(Contains(RepliesTo(kFreshGame, "draw\n"), "\ndraw offer declined!\n"));
+  EXPECT_TRUE(Contains(RepliesTo(kFreshGame, "draw\n"), "Torvane is still optimistic"));
 }
 
 TEST(CommandReplies, NewOnAServerThanksTheOpponentLast) {
@@ -162,6 +164,101 @@ TEST(CommandReplies, NewReadsTheSettingsFileEveryTime) {
   const size_t first = replies.find(message);
   ASSERT_NE(first, std::string::npos) << replies;
   EXPECT_NE(replies.find(message, first + 1), std::string::npos);
+}
+
+// Sessions in which the engine takes its turn: only how many moves it plays and how
+// deep it thinks are compared, never which moves it chooses.
+struct TurnCount {
+  int moves;     // "move ..." lines
+  int maxDepth;  // deepest thinking line, 0 when none was printed
+  std::vector<std::string> moveTexts;
+};
+
+TurnCount CountTurns(const std::string& script, const std::string* ini = nullptr) {
+  const EngineRun run = RunEngine("xboard\n" + script + "quit\n", {}, ini, 20);
+  EXPECT_EQ(run.exitCode, 0) << script;
+  EXPECT_TRUE(Contains(run.output, "\ntorvane terminating!\n")) << script;
+  TurnCount count{0, 0, {}};
+  const std::regex thinking("^ ?([0-9]+) -?[0-9]+ [0-9]+ [0-9]+ ");
+  for (const std::string& line : Lines(run.output)) {
+    std::smatch match;
+    if (line.rfind("move ", 0) == 0) {
+      count.moves++;
+      count.moveTexts.push_back(line.substr(5));
+    } else if (std::regex_search(line, match, thinking)) {
+      count.maxDepth = std::max(count.maxDepth, std::stoi(match[1]));
+    }
+  }
+  return count;
+}
+
+TEST(EngineTurns, CommandsDecideWhenTheEngineMoves) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    const char* script;
+    int moves;
+  };
+  const Case cases[] = {
+      {"go plays at once", nullptr, "new\nsd 1\ngo\n", 1},
+      {"the opponent's move is answered", nullptr, "new\nsd 1\ne2e4\n", 1},
+      {"force records moves only", nullptr, "new\nforce\nsd 1\ne2e4\ne7e5\n", 0},
+      {"black gives the engine white", nullptr, "new\nsd 1\nblack\n", 1},
+      {"white leaves the engine black", nullptr, "new\nsd 1\nwhite\n", 0},
+      {"white with bookthinker gives the engine white", "*use_bookthinker 1\n",
+       "new\nsd 1\nwhite\n", 1},
+      {"black with bookthinker leaves the engine black", "*use_bookthinker 1\n",
+       "new\nsd 1\nblack\n", 0},
+      {"result gives the engine black, force mode unchanged", nullptr,
+       "new\nsd 1\ngo\nresult 1-0\n", 2},
+      {"result in force mode", nullptr, "new\nforce\nsd 1\ne2e4\nresult\n", 0},
+      {"? after a search stops play", nullptr, "new\nsd 1\ngo\n?\ne7e5\n", 1},
+      {"without ? the engine answers", nullptr, "new\nsd 1\ngo\ne7e5\n", 2},
+      {"? before any search changes nothing", nullptr, "new\nsd 1\n?\ne2e4\n", 1},
+      {"analyze plays once for the side to move", nullptr, "new\nforce\nsd 1\nanalyze\n", 1},
+      {"a second new starts again", nullptr, "new\nsd 1\ngo\nnew\nsd 1\ne2e4\n", 2},
+      {"a refused go before new", nullptr, "go\nnew\nforce\n", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string file = c.ini ? c.ini : "";
+    EXPECT_EQ(CountTurns(c.script, c.ini ? &file : nullptr).moves, c.moves) << c.name;
+  }
+}
+
+TEST(EngineTurns, DepthLimitReachesTheSearchClamped) {
+  struct Case {
+    const char* sd;
+    int maxDepth;
+  };
+  // Eight bits (258 is 2, 300 would be 44), then 1..96: 0 and the negative ones search depth 1.
+  const Case cases[] = {{"sd 2", 2},   {"sd 258", 2}, {"sd 0", 1},
+                        {"sd 200", 1}, {"sd -7", 1},  {"sd 256", 1}};
+  for (const Case& c : cases) {
+    const TurnCount count = CountTurns(std::string("new\n") + c.sd + "\ngo\n");
+    EXPECT_EQ(count.moves, 1) << c.sd;
+    EXPECT_EQ(count.maxDepth, c.maxDepth) << c.sd;
+  }
+  const TurnCount quiet = CountTurns("new\nnopost\nsd 2\ngo\n");
+  EXPECT_EQ(quiet.moves, 1);
+  EXPECT_EQ(quiet.maxDepth, 0);
+  const TurnCount loud = CountTurns("new\nnopost\npost\nsd 2\ngo\n");
+  EXPECT_EQ(loud.maxDepth, 2);
+}
+
+TEST(EngineTurns, A2a3MakesBlackMoveFirst) {
+  // The engine's move is black's: its from-square is on rank 7 or 8.
+  for (const char* script : {"new\nforce\na2a3\nsd 1\ngo\n", "new\nforce\na2a3\nsd 1\nanalyze\n"}) {
+    const TurnCount count = CountTurns(script);
+    ASSERT_EQ(count.moves, 1) << script;
+    const char rank = count.moveTexts[0][2];
+    EXPECT_TRUE(rank == '7' || rank == '8') << count.moveTexts[0];
+  }
+}
+
+TEST(EngineTurns, ExitLeavesAnalyzeMode) {
+  // In analyze mode exit is a command; afterwards it is a word like any other.
+  const std::string replies = RepliesTo("new\nforce\nblack\nsd 1\nanalyze\n", "exit\nexit\n");
+  EXPECT_EQ(replies, "Error (unknown command): exit\n");
 }
 
 // Before the first new there is no position: commands that act on one are refused
