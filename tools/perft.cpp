@@ -107,7 +107,10 @@ uint64_t Perft(int depth) {
 
 // Perft with one line per root move, in generation order.
 uint64_t Divide(int depth) {
-  if (depth == 0) return 1;
+  if (depth == 0) {
+    printf("\n");
+    return 1;
+  }
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
