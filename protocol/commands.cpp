@@ -24,11 +24,17 @@ namespace {
 // Lower-case letters that occur in no coordinate move, and the digits 9 and 0.
 constexpr const char* kNoMoveCharacters = "ijklmopstuvwxyz90";
 
-// Commands that act on the position wait for a game; before the first new they are
-// refused (nothing exists yet to act on).
+// True once new has set up the tables and keys of a game.
+bool gameSetUp;
+
+// Commands that act on the position wait for a game: before the first new, or after
+// an edit that left no playable position, they are refused and change nothing.
 bool RequireGame() {
   if (gameReady) return true;
-  printf("Error (no game, send new first): %s\n", commandWord);
+  if (gameSetUp)
+    printf("Error (no playable position): %s\n", commandWord);
+  else
+    printf("Error (no game, send new first): %s\n", commandWord);
   return false;
 }
 
@@ -51,6 +57,7 @@ void NewGame() {
   for (uint8_t right = 1; right <= 8; right = static_cast<uint8_t>(right << 1))
     XorKey(CurrentKey(), CastlingKey(right));
   MarkSetupComplete();
+  gameSetUp = true;
 }
 
 // Each action returns false to hand its word to the move rule.
@@ -146,8 +153,9 @@ bool Accept() {
 }
 
 bool Edit() {
-  // Setting up a position needs the tables and keys of a game.
-  if (!gameReady) NewGame();
+  // Setting up a position needs the tables of a game (move packing, scaled piece-square
+  // values) that only new prepares.
+  if (!gameSetUp) NewGame();
   EditPosition();
   return true;
 }

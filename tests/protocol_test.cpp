@@ -283,6 +283,18 @@ TEST(BeforeNew, EditSetsTheGameUpFirst) {
   EXPECT_FALSE(Contains(replies, "Error"));
 }
 
+TEST(BeforeNew, AnEditWithoutKingsLeavesNoGameToPlay) {
+  const std::string replies =
+      RepliesTo("new\nforce\nedit\n#\nPe2\n.\n", "e2e4\ngo\nundo\nping 3\n");
+  EXPECT_EQ(replies,
+            "Error (no playable position): e2e4\nError (no playable position): go\n"
+            "Error (no playable position): undo\npong 3\n");
+  // A later edit needs no new: the settings file is not read again.
+  const std::string again = RepliesTo("new\nforce\nedit\n#\n.\n", "edit\nKe1\nc\nKe8\n.\n");
+  EXPECT_FALSE(Contains(again, "torvane.ini")) << again;
+  EXPECT_TRUE(Contains(again, "Initializing transposition table")) << again;
+}
+
 TEST(LongLines, TheRestOfALongLineIsDropped) {
   // 300 characters: the "ping 77" lies beyond the 255 that are read.
   const std::string line = "name " + std::string(280, 'A') + " ping 77\n";
