@@ -67,6 +67,21 @@ void AnalyseChecks() {
   checkCount = static_cast<uint8_t>(count);
 }
 
+// Whether the first piece along a ray is a slider of `sliders` kind of `colour`, or that
+// colour's king standing on the ray's first square.
+static inline bool RayAttacks(const Square* ray, Piece sliders, Piece king, int colour) {
+  Square s = *ray;
+  if (s == 0) return false;
+  Piece p = board[s];
+  if (p == king) return true;
+  while (p == kEmpty) {
+    s = *++ray;
+    if (s == 0) return false;
+    p = board[s];
+  }
+  return (p & sliders) && (p & 1) == colour;
+}
+
 bool IsSquareAttacked(Square square, int colour) {
   // The cheap single-square tests come first; the answer does not depend on the order.
   const Square* pawnFrom = pawnCaptureTargets[1 - colour][square];
@@ -75,17 +90,11 @@ bool IsSquareAttacked(Square square, int colour) {
   const Piece knight = static_cast<Piece>(kKnight | colour);
   for (const Square* t = knightTargets[square]; *t != 0; t++)
     if (board[*t] == knight) return true;
+  // The king is looked for on the first square of each ray, the sliders further on.
   const Piece king = static_cast<Piece>(kKing | colour);
   for (int i = 0; i < 4; i++) {
-    const Square d = diagonalRays[square][i][0];
-    const Square o = orthogonalRays[square][i][0];
-    if (board[d] == king || board[o] == king) return true;
-  }
-  for (int i = 0; i < 4; i++) {
-    const Square d = FirstOccupied(diagonalRays[square][i]);
-    if ((board[d] & kDiagonalSlider) && (board[d] & 1) == colour) return true;
-    const Square o = FirstOccupied(orthogonalRays[square][i]);
-    if ((board[o] & kOrthogonalSlider) && (board[o] & 1) == colour) return true;
+    if (RayAttacks(diagonalRays[square][i], kDiagonalSlider, king, colour)) return true;
+    if (RayAttacks(orthogonalRays[square][i], kOrthogonalSlider, king, colour)) return true;
   }
   return false;
 }
