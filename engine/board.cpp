@@ -28,6 +28,7 @@ uint16_t allocatedPathMoves;
 uint64_t generatorCalls;
 uint64_t generatedMoves;
 bool hashKeysIncludeCastling;
+int16_t pieceSquareDrift[2];
 
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t orthogonalOffsets[4] = {16, -16, 1, -1};
@@ -148,8 +149,10 @@ bool PutPiece(Piece piece, Square square) {
   pieceCount[colour] = static_cast<uint8_t>(i + 1);
   if (piece & kKing) kingSquare[colour] = square;
   material[colour] += pieceValue[piece & 127];
-  // 5.-7.
+  // 5.-7. The sums are not touched: the drift records what they lack until recomputed.
   ScalePieceSquareTables();
+  pieceSquareDrift[colour] =
+      static_cast<int16_t>(pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
   const HashKey* keys = GetHashTable(piece, colour);
   HashKey& key = CurrentKey();
   XorKey(key, keys[square]);
@@ -239,7 +242,16 @@ bool PositionIsConsistent(char* why, size_t size) {
                       static_cast<unsigned long long>(material[colour])),
              false;
   }
-  (void)squareSums;  // the running sums carry castling and capture terms by design
+#ifdef TORVANE_CHECKS
+  // The running sums also carry the castling bonuses and capture points of the moves
+  // made since they were last recomputed; test builds keep those apart in pieceSquareDrift.
+  for (int colour = kBlack; colour <= kWhite; colour++)
+    if (static_cast<int16_t>(squareSums[colour] + pieceSquareDrift[colour]) !=
+        pieceSquareSum[colour])
+      return snprintf(why, size, "colour %d: piece-square sum %d + %d, running %d", colour,
+                      squareSums[colour], pieceSquareDrift[colour], pieceSquareSum[colour]),
+             false;
+#endif
   HashKey expected = KeyFromScratch();
   XorKey(expected, setupKeyOffset);
   if (!SameKey(expected, CurrentKey()))

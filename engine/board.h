@@ -175,6 +175,10 @@ void CopyPathText(char (&into)[8], const char* text);
 HashKey KeyFromScratch();
 // Records that constant once a set-up is complete.
 void MarkSetupComplete();
+// What pieceSquareSum holds beyond the from-scratch sums since SumEvalTables: minus the
+// values of pieces placed since, plus castling bonuses and capture points (the last two
+// kept by make/unmake in test builds only, for the consistency check).
+extern int16_t pieceSquareDrift[2];
 // Recomputes board, lists, index, material, piece-square sums and key from scratch
 // and compares them with the running values; returns false and fills `why` on a mismatch.
 bool PositionIsConsistent(char* why, size_t size);

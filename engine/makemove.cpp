@@ -22,7 +22,10 @@ static void VerifyPosition(const char* where) {
   }
 }
 #define VERIFY_POSITION(where) VerifyPosition(where)
+#define DRIFT(colour, amount) \
+  (pieceSquareDrift[colour] = static_cast<int16_t>(pieceSquareDrift[colour] + (amount)))
 #else
+#define DRIFT(colour, amount) ((void)0)
 #define VERIFY_POSITION(where) ((void)0)
 #endif
 
@@ -172,6 +175,7 @@ int MakeMove(const Move& move) {
     RemoveFromList(other, to);
     pieceSquareSum[other] =
         static_cast<int16_t>(pieceSquareSum[other] - (GetEvalTable(taken, other)[to] + 1));
+    DRIFT(other, -1);
     XorKey(key, GetHashTable(taken, other)[to]);
   }
 
@@ -187,6 +191,7 @@ int MakeMove(const Move& move) {
     const int16_t* rookTable = evalTable[side][3];
     pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + rookTable[rookTo] -
                                                 rookTable[rookFrom] + (isShort ? 40 : 20));
+    DRIFT(side, isShort ? 40 : 20);
     XorKey(key, rookHashTable[side][rookFrom]);
     XorKey(key, rookHashTable[side][rookTo]);
   }
@@ -267,6 +272,7 @@ void UnmakeMove() {
     const int16_t* rookTable = evalTable[mover][3];
     pieceSquareSum[mover] = static_cast<int16_t>(
         pieceSquareSum[mover] - (rookTable[rookNow] - rookTable[rookHome] + (isShort ? 40 : 20)));
+    DRIFT(mover, isShort ? -40 : -20);
   }
 
   // 6. The captured piece is appended to its list again.
@@ -283,6 +289,7 @@ void UnmakeMove() {
     board[m.to] = m.captured;
     pieceSquareSum[other] =
         static_cast<int16_t>(pieceSquareSum[other] + GetEvalTable(m.captured, other)[m.to] + 1);
+    DRIFT(other, 1);
   }
 
   // 7.

@@ -166,6 +166,13 @@ void SetPieceValues() {
     const int code = 2 << kind;
     pieceValue[code] = pieceValue[code | 1] = static_cast<uint16_t>(values[kind]);
   }
+  // The running material sums follow the new values: left at the old ones, every
+  // capture after a change of phase would subtract a value that was never added.
+  for (int colour = kBlack; colour <= kWhite; colour++) {
+    material[colour] = 0;
+    for (int i = 0; i < pieceCount[colour]; i++)
+      material[colour] += pieceValue[pieceList[colour][i].piece];
+  }
 }
 
 static void ScaleTable(const SquareTable& stored, SquareTable& working) {
@@ -295,6 +302,7 @@ static int16_t ListSum(int colour) {
 }
 
 void SumEvalTables() {
+  pieceSquareDrift[kBlack] = pieceSquareDrift[kWhite] = 0;
   pieceSquareSum[kWhite] = ListSum(kWhite);
   printf("\n");
   pieceSquareSum[kBlack] = ListSum(kBlack);
