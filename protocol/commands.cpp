@@ -73,11 +73,17 @@ bool Exit() {
   return true;
 }
 
+// The a2a3 mark gives black the move of the set-up position only: once moves have been
+// made, turning the side to move would leave a position that cannot arise.
+static bool BlackMovesFirstNow() {
+  return blackMovesFirst && history.ply == 0;
+}
+
 bool Go() {
   if (!RequireGame()) return true;
   // 1.-2. A position marked with a2a3 is black to move; the engine plays the side to move.
   int count = moveCount;
-  if (blackMovesFirst) {
+  if (BlackMovesFirstNow()) {
     sideToMove = kBlack;
     engineSide = kBlack;
     count = moveCount - 1;
@@ -172,7 +178,9 @@ bool Black() {
 }
 
 bool MarkBlackToMove() {
-  if (moveCount != 0) return false;
+  // Only the set-up sequence (force, a2a3, edit) marks black to move; outside force mode
+  // a2a3 is White's first move, which a GUI sends for a human playing 1.a3.
+  if (moveCount != 0 || !forceMode) return false;
   blackMovesFirst = 1;
   return true;
 }
@@ -244,7 +252,7 @@ bool Analyze() {
   if (!RequireGame()) return true;
   analyzeMode = 1;
   forceMode = 0;
-  if (blackMovesFirst) sideToMove = kBlack;
+  if (BlackMovesFirstNow()) sideToMove = kBlack;
   engineSide = sideToMove;
   return true;
 }

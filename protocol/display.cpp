@@ -191,8 +191,9 @@ void EditPosition() {
   MarkSetupComplete();
   // 6.
   PrintBoard();
-  // The next go or analyze gives black the move when a2a3 came first.
+  // After a2a3 the position is black to move: the GUI's next move may be black's.
   if (PositionIsPlayable(blackMovesFirst ? kBlack : kWhite)) {
+    if (blackMovesFirst) sideToMove = kBlack;
     gameReady = true;
   } else {
     gameReady = false;

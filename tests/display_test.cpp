@@ -337,6 +337,14 @@ TEST(DisplaySession, EditShowsThePositionAndRefusesBadLines) {
   EXPECT_FALSE(Contains(run.output, "Error: wrong square in piece 'WPa9'"));
 }
 
+// xboard sets up a black-to-move position with force, a2a3, edit: the GUI's next move
+// is black's and must be played.
+TEST(DisplaySession, BlackToMoveAfterEditAcceptsBlacksMove) {
+  const EngineRun run =
+      RunEngine("xboard\nnew\nforce\na2a3\nedit\n#\nKe1\nPd2\nc\nKe8\nPe7\n.\ne7e5\nundo\n");
+  EXPECT_TRUE(Contains(run.output, "Undoing move 1... e7-e5 \n")) << run.output;
+}
+
 TEST(DisplaySession, CastlingAfterEditMovesARealRook) {
   // Only white's short castling has its rook at home; e1c1 must find no move and
   // e1g1 must bring the h1 rook to f1.
