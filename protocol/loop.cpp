@@ -63,17 +63,20 @@ void (*endProcessHook)(int code);
 }
 
 bool ReadInputLine(char* line) {
-  if (fgets(line, kLineSize, inputStream) == nullptr) {
+  // Byte by byte rather than fgets: a NUL byte would hide from strlen how much of a long
+  // line was read, and the rest of the line would come back as a command of its own.
+  int c = fgetc(inputStream);
+  if (c == EOF) {
     line[0] = '\0';
     return false;
   }
   // A line longer than the buffer is cut: the rest up to its newline is dropped.
-  const size_t length = strlen(line);
-  if (length == kLineSize - 1 && line[length - 1] != '\n') {
-    int c;
-    do c = fgetc(inputStream);
-    while (c != '\n' && c != EOF);
+  size_t length = 0;
+  for (; c != EOF; c = fgetc(inputStream)) {
+    if (length < kLineSize - 1) line[length++] = static_cast<char>(c);
+    if (c == '\n') break;
   }
+  line[length] = '\0';
   return true;
 }
 
