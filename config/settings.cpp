@@ -2,6 +2,8 @@
 // the settings file read on every new.
 #include "config/settings.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -145,6 +147,13 @@ void ApplySetting(const char* key, const char* value) {
 void ReadSettings(const char* fileName) {
   // 1.-2.
   FILE* file = fopen(fileName, "r");
+  // Only a regular file holds settings: a directory of that name opens on Linux but reads
+  // nothing, and a device such as /dev/zero would never end.
+  struct stat status;
+  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
+    fclose(file);
+    file = nullptr;
+  }
   if (file == nullptr) {
     printf("\nNo %s file found - setting internal default values.\n\n", fileName);
     return;
