@@ -92,7 +92,9 @@ void StripPieceLetter(char* word) {
 
 // The castling words of the opponent become the texts its castling is written with
 // outside force mode; every word adds the castling bonus for each right held.
-// Returns true when the word was rewritten.
+// Returns true when the word was rewritten. The flags only record that a word was
+// rewritten: were they to stop later rewrites, a castling word refused once, or a
+// castling taken back, would leave the opponent no way to castle.
 bool RewriteCastling(char* word) {
   const uint8_t rights = history.castlingRights[history.ply];
   const bool white = sideToMove == kWhite;
@@ -103,7 +105,7 @@ bool RewriteCastling(char* word) {
       blackCastlingTextUsed = 1;
       return true;
     }
-    if (!whiteCastlingTextUsed && strcmp(word, "e1g1") == 0) {
+    if (strcmp(word, "e1g1") == 0) {
       strcpy(word, "0-0");
       whiteCastlingTextUsed = 1;
       return true;
@@ -111,12 +113,12 @@ bool RewriteCastling(char* word) {
   }
   if (rights & (white ? kWhiteLong : kBlackLong)) {
     lastScore = static_cast<int16_t>(lastScore + 40);
-    if (!blackCastlingTextUsed && strcmp(word, "e8c8") == 0) {
+    if (strcmp(word, "e8c8") == 0) {
       strcpy(word, "0-0-0");
       blackCastlingTextUsed = 1;
       return true;
     }
-    if (!whiteCastlingTextUsed && strcmp(word, "e1c1") == 0) {
+    if (strcmp(word, "e1c1") == 0) {
       strcpy(word, "0-0-0");
       whiteCastlingTextUsed = 1;
       return true;
