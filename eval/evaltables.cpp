@@ -146,18 +146,20 @@ static inline int StoredRow(int colour, int rank) {
 
 void SetPieceValues() {
   memset(pieceValue, 0, sizeof pieceValue);
-  int values[6];  // pawn .. king
+  // pawn .. king; wide enough that the bishop's 10 added to any setting cannot overflow
+  // (the values are stored in 16 bits below).
+  int64_t values[6];
   if (!endgameReached) {
     values[0] = settings.pawnValue;
     values[1] = settings.knightValue;
-    values[2] = settings.bishopValue + 10;
+    values[2] = static_cast<int64_t>(settings.bishopValue) + 10;
     values[3] = settings.rookValue;
     values[4] = settings.queenValue;
     values[5] = settings.kingValue;
   } else {
     values[0] = raisedPawnValue ? 400 : settings.pawnValueEndgame;
     values[1] = settings.knightValueEndgame;
-    values[2] = settings.bishopValueEndgame + 10;
+    values[2] = static_cast<int64_t>(settings.bishopValueEndgame) + 10;
     values[3] = settings.rookValueEndgame;
     values[4] = settings.queenValueEndgame;
     values[5] = settings.kingValueEndgame;
