@@ -1,5 +1,73 @@
-// Placeholder until the search lands.
+// Move ordering: the one comparison of the search and the two heaps built on it.
 #include "search/ordering.h"
-int CompareMoves(const Move&, const Move&) { return 0; }
-void SiftMoveHeap(Move*, int, int) {}
-void SortMoves(Move*, int) {}
+
+#include "search/search.h"
+
+// Rules in order: the recapture square, the promotion piece, the captured piece, the
+// cheaper mover, the history counter. Within one list all movers, all captured pieces
+// and all promotion pieces share a colour bit, so the piece bytes compare directly.
+static inline int RankMoves(const Move& a, const Move& b) {
+  const bool aRecaptures = a.to == lastMoveTo;
+  const bool bRecaptures = b.to == lastMoveTo;
+  if (!(aRecaptures && bRecaptures)) {
+    if (aRecaptures) return 1;
+    if (bRecaptures) return -1;
+    if (a.promotion != b.promotion) return a.promotion > b.promotion ? 1 : -1;
+    if (a.captured != b.captured) return a.captured > b.captured ? 1 : -1;
+  }
+  const Piece aMover = board[a.from];
+  const Piece bMover = board[b.from];
+  if (aMover != bMover) return aMover < bMover ? 1 : -1;
+  const uint16_t aHistory = historyTable[sideToMove][a.from][a.to];
+  const uint16_t bHistory = historyTable[sideToMove][b.from][b.to];
+  if (aHistory != bHistory) return aHistory > bHistory ? 1 : -1;
+  return 0;
+}
+
+int CompareMoves(const Move& a, const Move& b) {
+  return RankMoves(a, b);
+}
+
+// Best move on top. On a tie between the children the left one is taken, and a child
+// only rises when it ranks strictly before the element sinking down; the order of
+// equal moves depends on both choices.
+void SiftMoveHeap(Move* list, int start, int last) {
+  const Move sinking = list[start];
+  int at = start;
+  for (;;) {
+    int child = 2 * at + 1;
+    if (child > last) break;
+    if (child < last && RankMoves(list[child + 1], list[child]) > 0) child++;
+    if (RankMoves(list[child], sinking) <= 0) break;
+    list[at] = list[child];
+    at = child;
+  }
+  list[at] = sinking;
+}
+
+// The mirror image: the worst move on top, so that extraction fills the list from
+// its end and leaves the best move at index 0.
+static void SiftWorstHeap(Move* list, int start, int last) {
+  const Move sinking = list[start];
+  int at = start;
+  for (;;) {
+    int child = 2 * at + 1;
+    if (child > last) break;
+    if (child < last && RankMoves(list[child], list[child + 1]) > 0) child++;
+    if (RankMoves(sinking, list[child]) <= 0) break;
+    list[at] = list[child];
+    at = child;
+  }
+  list[at] = sinking;
+}
+
+void SortMoves(Move* list, int count) {
+  // Index 0 is left out of the build; the first extraction sifts it.
+  for (int i = count / 2 - 1; i >= 1; i--) SiftWorstHeap(list, i, count - 1);
+  for (int last = count - 1; last >= 1; last--) {
+    SiftWorstHeap(list, 0, last);
+    const Move worst = list[0];
+    list[0] = list[last];
+    list[last] = worst;
+  }
+}

@@ -1,7 +1,70 @@
-// Placeholder until the search lands.
+// What the search prints: thinking lines and their server copy, lines of moves, and
+// the statistics at the end of a search.
 #include "search/output.h"
-void PrintPath(const PathMove*) {}
-void PrintThinkingLine(int, int16_t, const PathMove*) {}
-void PrintNodeStatistics(double) {}
-void PrintTableStatistics() {}
-void PrintGeneratorStatistics() {}
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "engine/board.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/display.h"
+#include "protocol/loop.h"
+#include "search/search.h"
+
+// Six moves to a row, each in eight columns; continuation rows start in column 22 and
+// the last row is filled up to six fields.
+void PrintPath(const PathMove* line) {
+  int printed = 0;
+  for (const PathMove* node = line; node != nullptr; node = node->next, printed++) {
+    if (printed > 0 && printed % 6 == 0) printf("\n%21s", "");
+    printf("%-8s", node->text);
+  }
+  if (printed % 6 != 0)
+    for (int field = printed % 6; field < 6; field++) printf("%8s", "");
+}
+
+void PrintThinkingLine(int depth, int16_t score, const PathMove* root) {
+  if (!postThinking) return;
+  const int centiseconds = static_cast<int>((WallClock() - searchStartTime) * 100);
+  printf("%2d %d %d %" PRIu64 " ", depth, score, centiseconds, stats.nodes);
+  PrintPath(root);
+  if (positionEdited && analysisMateFound) printf(" (%s)", "--> Shortest mate found!");
+  printf("\n");
+  if (icsMode && depth > 0) {
+    printf("tellics whisper kibitz %2d %d %d %" PRIu64 " ", depth, score, centiseconds,
+           stats.nodes);
+    PrintPath(root);
+    printf("\n");
+  }
+}
+
+void PrintNodeStatistics(double elapsedSeconds) {
+  // Nodes credited from table entries were never visited.
+  stats.nodes -= stats.creditedNodes;
+  // A wall clock set back would make the time negative; the rate is then left at 0.
+  uint64_t rate = 0;
+  if (stats.nodes != 0 && elapsedSeconds > 0)
+    rate = static_cast<uint64_t>(static_cast<double>(stats.nodes) / elapsedSeconds);
+  printf("%" PRIu64 " nodes (int:%" PRIu64 ", leaf:%" PRIu64 ", quies:%" PRIu64 "), %" PRIu64
+         " n/s\n",
+         stats.nodes, stats.interiorNodes, stats.leafNodes, stats.quiesceNodes, rate);
+}
+
+void PrintTableStatistics() {
+  const double hitRate = stats.tableReads ? 100.0 * static_cast<double>(stats.tableHits) /
+                                                static_cast<double>(stats.tableReads)
+                                          : 0.0;
+  printf("%" PRIu64 " reads, %" PRIu64 " hits (%5.2f%%) %" PRIu64 " writes\n", stats.tableReads,
+         stats.tableHits, hitRate, stats.tableWrites);
+  if (stats.illegalTableMoves != 0)
+    printf("Error (illegal moves): %d\n", static_cast<int>(stats.illegalTableMoves));
+}
+
+void PrintGeneratorStatistics() {
+  const double perCall =
+      generatorCalls ? static_cast<double>(generatedMoves) / static_cast<double>(generatorCalls)
+                     : 0.0;
+  printf("%" PRIu64 " moves in %" PRIu64 " times (%5.2f)\n", generatedMoves, generatorCalls,
+         perCall);
+}

@@ -1,6 +1,11 @@
-// Placeholder until the search lands.
+// State shared by the root, alpha-beta and quiescence searches, the history counters,
+// and the legality test for moves that come from the table or from earlier lines.
 #include "search/search.h"
+
 #include <cstring>
+
+#include "engine/attacks.h"
+
 SearchStats stats;
 uint8_t stopSearch;
 uint16_t startPly;
@@ -8,7 +13,140 @@ double searchStartTime;
 int analysisMateFound;
 int reducedSearch;
 uint16_t historyTable[2][kSquareLimit][kSquareLimit];
-void ClearHistoryTable() { memset(historyTable, 0, sizeof historyTable); }
-void SearchRoot(int8_t, Move* best, int16_t*) { best->from = 0; }
-int16_t AlphaBeta(int8_t, int16_t, int16_t, PathMove**) { return 0; }
-int16_t Quiesce(int16_t, int16_t, PathMove**, int8_t, int16_t, uint8_t, uint64_t) { return 0; }
+PathMove* rootPaths[kMaxRootMoves];
+
+void ClearHistoryTable() {
+  memset(historyTable, 0, sizeof historyTable);
+}
+
+void AddHistory(int colour, const Move& move, int depth) {
+  // 2^16 and more vanish in a 16-bit counter; larger shifts would not even be defined.
+  if (depth < 0 || depth >= 16) return;
+  uint16_t& counter = historyTable[colour][move.from][move.to];
+  counter = static_cast<uint16_t>(counter + (1u << depth));  // wraps on purpose
+}
+
+// True when `to` lies on one of the four rays before or at the first occupied square.
+static bool SlidesTo(const Square (&rays)[4][8], Square to) {
+  for (int i = 0; i < 4; i++) {
+    for (const Square* s = rays[i]; *s != 0; s++) {
+      if (*s == to) return true;
+      if (board[*s] != kEmpty) break;
+    }
+  }
+  return false;
+}
+
+static bool IsNeighbour(Square from, Square to) {
+  for (int i = 0; i < 4; i++)
+    if (diagonalRays[from][i][0] == to || orthogonalRays[from][i][0] == to) return true;
+  return false;
+}
+
+static bool IsKnightStep(Square from, Square to) {
+  for (const Square* t = knightTargets[from]; *t != 0; t++)
+    if (*t == to) return true;
+  return false;
+}
+
+// Castling by the generator's rules: the right, the empty squares between king and
+// rook, and no attack on the king's square or the two squares it crosses.
+static bool CanCastle(const Move& move, int side) {
+  const Square home = side == kWhite ? kE1 : kE8;
+  const bool isShort = move.flags == kShortCastling;
+  const uint8_t right =
+      side == kWhite ? (isShort ? kWhiteShort : kWhiteLong) : (isShort ? kBlackShort : kBlackLong);
+  if (move.from != home || !(history.castlingRights[history.ply] & right)) return false;
+  const int step = isShort ? 1 : -1;
+  if (move.to != home + 2 * step) return false;
+  if (board[home + step] != kEmpty || board[home + 2 * step] != kEmpty) return false;
+  if (!isShort && board[home - 3] != kEmpty) return false;
+  const int enemy = 1 - side;
+  return !IsSquareAttacked(home, enemy) && !IsSquareAttacked(home + step, enemy) &&
+         !IsSquareAttacked(home + 2 * step, enemy);
+}
+
+bool IsPlayableMove(const Move& move) {
+  const int side = sideToMove;
+  const int enemy = 1 - side;
+  if (move.from >= kSquareLimit || move.to >= kSquareLimit || move.from == move.to) return false;
+  const Piece piece = board[move.from];
+  const Piece target = board[move.to];
+  if (!IsPieceOf(piece, side) || target == kBorder) return false;
+
+  // The fields must describe what stands on the board.
+  const bool promotes = move.flags & kPromotion;
+  if (promotes) {
+    const Piece kind = move.promotion & kKindBits;
+    if ((move.promotion & 1) != side ||
+        (kind != kQueen && kind != kKnight && kind != kRook && kind != kBishop))
+      return false;
+  } else if (move.promotion != 0) {
+    return false;
+  }
+  const Piece enemyPawn = static_cast<Piece>(kPawn | enemy);
+  Square takenSquare = move.to;
+  switch (move.flags) {
+    case 0:
+    case kDoublePush:
+    case kShortCastling:
+    case kLongCastling:
+    case kPromotion:
+      if (target != kEmpty || move.captured != 0) return false;
+      break;
+    case kCapture:
+    case kCapture | kPromotion:
+      if (!IsPieceOf(target, enemy) || (target & kKing) || move.captured != target) return false;
+      break;
+    case kCapture | kEnPassant:
+      if (target != kEmpty || move.to != history.enPassantSquare[history.ply] ||
+          move.captured != enemyPawn)
+        return false;
+      takenSquare = pawnPushTargets[enemy][move.to].single;
+      if (board[takenSquare] != enemyPawn) return false;
+      break;
+    default:
+      return false;
+  }
+
+  // The piece must be able to make the move.
+  const bool plainOrCapture = (move.flags & ~kCapture) == 0;
+  if (piece & kPawn) {
+    const int forward = side == kWhite ? 16 : -16;
+    const int step = move.to - move.from;
+    if (move.flags & (kShortCastling | kLongCastling)) return false;
+    if ((RankOf(move.to) == (side == kWhite ? 8 : 1)) != promotes) return false;
+    if (move.flags & kCapture) {
+      if (step != forward + 1 && step != forward - 1) return false;
+    } else if (move.flags & kDoublePush) {
+      if (RankOf(move.from) != (side == kWhite ? 2 : 7) || step != 2 * forward ||
+          board[move.from + forward] != kEmpty)
+        return false;
+    } else if (step != forward) {
+      return false;
+    }
+  } else if (piece & kKnight) {
+    if (!plainOrCapture || !IsKnightStep(move.from, move.to)) return false;
+  } else if (piece & kKing) {
+    if (move.flags == kShortCastling || move.flags == kLongCastling) return CanCastle(move, side);
+    if (!plainOrCapture || !IsNeighbour(move.from, move.to)) return false;
+  } else {
+    if (!plainOrCapture) return false;
+    const bool diagonal = (piece & kDiagonalSlider) && SlidesTo(diagonalRays[move.from], move.to);
+    const bool orthogonal =
+        (piece & kOrthogonalSlider) && SlidesTo(orthogonalRays[move.from], move.to);
+    if (!diagonal && !orthogonal) return false;
+  }
+
+  // The own king must not stand attacked afterwards: play the move on the board cells
+  // alone, ask, and put the cells back.
+  board[move.to] = piece;
+  board[move.from] = kEmpty;
+  if (takenSquare != move.to) board[takenSquare] = kEmpty;
+  const Square king = (piece & kKing) ? move.to : kingSquare[side];
+  const bool exposed = IsSquareAttacked(king, enemy);
+  board[move.from] = piece;
+  board[move.to] = target;
+  if (takenSquare != move.to) board[takenSquare] = enemyPawn;
+  return !exposed;
+}

@@ -1,0 +1,100 @@
+// Quiescence search: captures and promotions (every evasion in check) until the
+// position is quiet, with the stand-pat score as the floor.
+#include "config/settings.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "eval/leaf.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/ttable.h"
+
+static inline void DropLine(PathMove** line) {
+  FreePath(*line);
+  *line = nullptr;
+}
+
+// Plays `move`, searches the reply position and takes the move back.
+static inline int16_t SearchCapture(const Move& move, int16_t alpha, int16_t beta,
+                                    PathMove** line) {
+  MakeMove(move);
+  const int16_t score = static_cast<int16_t>(
+      -Quiesce(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha), line, -2, 0, 0, 0));
+  UnmakeMove();
+  return score;
+}
+
+int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
+                int16_t storedValue, uint8_t storedBound, uint64_t storedNodes) {
+  // 1.-2. Stand pat; the evaluation also leaves the check analysis the captures need.
+  const int16_t standPat = EvaluateLeaf(probeDepth, storedValue, storedBound, storedNodes);
+  if (standPat >= beta) {
+    stats.leafNodes++;
+    stats.nodes++;
+    DropLine(line);
+    return beta;
+  }
+  // 3.
+  int16_t best = standPat;
+  if (standPat > alpha) alpha = standPat;
+
+  // 4.-5. At the end of the per-ply arrays nothing more is played.
+  Move* list = nullptr;
+  int count = 0;
+  if (history.ply < kQuiescePlyLimit) GenerateCaptures(&list, &count);
+  if (count == 0) {
+    stats.leafNodes++;
+    stats.nodes++;
+    DropLine(line);
+    return best;
+  }
+  // 6.
+  stats.interiorNodes++;
+  stats.quiesceNodes++;
+  stats.nodes++;
+
+  // 7. The refutation move, capture or not, provided it can be played here.
+  bool refuted = false;
+  Move refutation{};
+  if (settings.ref && *line != nullptr && IsPlayableMove((*line)->move)) {
+    refutation = (*line)->move;
+    refuted = true;
+    const int16_t score = SearchCapture(refutation, alpha, beta, &(*line)->next);
+    if (score > best) {
+      best = score;
+      if (score >= beta) {
+        FreeMoveList(list);
+        return best;
+      }
+      if (score > alpha) alpha = score;
+    } else {
+      DropLine(line);
+    }
+  } else {
+    DropLine(line);
+  }
+
+  // 8. Moves taken one at a time from a heap with the best on top.
+  for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);
+  for (int remaining = count - 1; remaining >= 0; remaining--) {
+    if (remaining > 0) SiftMoveHeap(list, 0, remaining);
+    const Move move = list[0];
+    if (!(refuted && SameMove(move, refutation))) {
+      PathMove* child = nullptr;
+      const int16_t score = SearchCapture(move, alpha, beta, &child);
+      if (score > best) {
+        best = score;
+        FreePath(*line);
+        *line = NewPathMove(move);
+        (*line)->next = child;
+        if (score >= beta) break;
+        if (score > alpha) alpha = score;
+      } else {
+        FreePath(child);
+      }
+    }
+    list[0] = list[remaining];
+  }
+  // 9.
+  FreeMoveList(list);
+  return best;
+}

@@ -1,0 +1,207 @@
+// The root search: start-up of a search, iterative deepening with an aspiration window
+// for the first root move and null-window tests for the rest, the clock polls, the
+// early stops, and the finish with statistics and the root store.
+#include <cstdio>
+#include <cstring>
+
+#include "config/settings.h"
+#include "engine/attacks.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "engine/movetext.h"
+#include "eval/evaltables.h"
+#include "eval/leaf.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/loop.h"
+#include "search/ordering.h"
+#include "search/output.h"
+#include "search/search.h"
+#include "search/ttable.h"
+
+static inline int16_t Negate(int score) {
+  return static_cast<int16_t>(-score);
+}  // 16-bit on purpose
+
+static inline bool PastDeadline() {
+  return ProcessClock() > searchDeadline;
+}
+
+// Searches the root move at `index`, already made on the board, into its line.
+static int16_t SearchRootMove(int index, int childDepth, int lower, int upper) {
+  return Negate(AlphaBeta(static_cast<int8_t>(childDepth), Negate(upper), Negate(lower),
+                          &rootPaths[index]->next));
+}
+
+// Moves the root move at `index` to the front with its line; the ones before it shift down.
+static void MoveToFront(Move* list, int index) {
+  const Move move = list[index];
+  PathMove* path = rootPaths[index];
+  memmove(list + 1, list, index * sizeof(Move));
+  memmove(rootPaths + 1, rootPaths, index * sizeof(PathMove*));
+  list[0] = move;
+  rootPaths[0] = path;
+}
+
+// The stored root move must be one of the root moves; otherwise it is reported and
+// dropped, and the engine stops playing after this search.
+static void PutTableMoveFirst(Move* list, int count) {
+  TableProbe probe{};
+  if (!ProbeTable(&probe)) return;
+  int found = -1;
+  for (int i = 0; i < count && found < 0; i++)
+    if (SameMove(list[i], probe.move)) found = i;
+  if (found < 0) {
+    char text[kMoveTextSize];
+    SetCaptureSeparator();
+    FormatMoveText(probe.move, text);
+    printf("Illegal move: %s\n", text);
+    LeavePlay();
+    stats.illegalTableMoves++;
+  } else if (settings.ttMove && found > 0) {
+    MoveToFront(list, found);
+  }
+}
+
+void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
+  // 1.-5. A clean start; the search always plays for the side to move.
+  generatedMoves = 0;
+  generatorCalls = 0;
+  analysisMateFound = 0;
+  stopSearch = 0;
+  searchStartTime = WallClock();
+  engineSide = sideToMove;
+  for (PathMove*& path : rootPaths) path = nullptr;
+  stats = SearchStats{};
+  if (PastDeadline()) stopSearch = 1;
+
+  // 6. No depth: a quiescence search whose result is not used, and no move.
+  if (maxDepth <= 0) {
+    FillEvalTables();
+    PathMove* line = nullptr;
+    Quiesce(-kInfinity, kInfinity, &line, -2, 0, 0, 0);
+    FreePath(line);
+    *chosenMove = Move{};
+    return;
+  }
+  // 7. Too deep to search: only the static score, and no move either.
+  if (maxDepth > kMaxDepthLimit) {
+    EvaluateLeaf(0, 0, 0, 0);
+    *chosenMove = Move{};
+    return;
+  }
+
+  // 8.-11.
+  startPly = history.ply;
+  if (history.ply > kMaxStartPly) {
+    printf("Warning: startPly too big!\n");
+    startPly = kMaxStartPly;
+  }
+  if (settings.transpo && !settings.timeStamp) AgeTable();
+  ClearHistoryTable();
+  FillEvalTables();
+
+  // 12. Mate or stalemate at the root ends play, whatever the clock says.
+  Move* list = nullptr;
+  int count = 0;
+  GenerateMoves(&list, &count);
+  if (count == 0) {
+    if (!IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove) && !stopSearch)
+      printf("1/2-1/2 {Stalemate}\n");
+    LeavePlay();
+    *chosenMove = Move{};
+    return;
+  }
+
+  // 13.-15. Order, table move first, one line per root move.
+  SortMoves(list, count);
+  if (settings.transpo) PutTableMoveFirst(list, count);
+  for (int i = 0; i < count; i++) rootPaths[i] = NewPathMove(list[i]);
+
+  int16_t score = *chosenScore;
+  double elapsed = 0;
+  int d;
+  for (d = 1; d <= maxDepth; d++) {
+    // 1.
+    stats.interiorNodes++;
+    stats.nodes++;
+    // 2.
+    for (int i = 0; i < count; i++) {
+      // 2.1. The move is searched even when time has just run out.
+      MakeMove(list[i]);
+      if (PastDeadline()) stopSearch = 1;
+      if (i == 0) {
+        // 2.2. Aspiration window of one pawn around the previous score.
+        int lower = -kInfinity;
+        int upper = kInfinity;
+        if (d > 1) {
+          const int pawn = pieceValue[kPawn | kWhite];
+          lower = static_cast<int16_t>(score - pawn);
+          upper = static_cast<int16_t>(score + pawn);
+        }
+        const int16_t v = SearchRootMove(0, d - 1, lower, upper);
+        if (v >= upper && !stopSearch) {
+          PrintThinkingLine(d, v, rootPaths[0]);
+          score = SearchRootMove(0, d - 1, v, kInfinity);
+        } else if (v <= lower && !stopSearch) {
+          // A fail low is searched one ply deeper and the iteration takes that number.
+          PrintThinkingLine(d + 1, v, rootPaths[0]);
+          d++;
+          score = SearchRootMove(0, d - 1, -kInfinity, v);
+        } else {
+          if (PastDeadline()) stopSearch = 1;
+          score = (stopSearch && d == 1) ? 0 : v;
+          PrintThinkingLine(d, v, rootPaths[0]);
+        }
+      } else {
+        // 2.3. Null-window test; a move that beats the best is searched fully and leads.
+        const int16_t v = SearchRootMove(i, d - 1, score, score + 1);
+        if (v > score && !stopSearch) {
+          score = SearchRootMove(i, d - 1, v, kInfinity);
+          MoveToFront(list, i);
+        }
+      }
+      // 2.4.-2.5.
+      UnmakeMove();
+      if (PastDeadline()) stopSearch = 1;
+      if (stopSearch) break;
+      // 2.6. Nothing beats a mate at the shortest distance of this depth.
+      if (score == kMate - d) {
+        if (analyzeMode) {
+          analysisMateFound = 1;
+        } else {
+          if (postThinking) printf("--> Shortest mate found, stop searching\n");
+          stopSearch = 1;
+          break;
+        }
+      }
+    }
+    // 3. End of the iteration.
+    elapsed = WallClock() - searchStartTime;
+    if (!(list[0].flags & kCapture)) AddHistory(sideToMove, list[0], d);
+    if (!analyzeMode && score <= -kMateBound) {
+      if (postThinking) printf("--> Best value loses, stop searching\n");
+      stopSearch = 1;
+      break;
+    }
+    if (PastDeadline()) stopSearch = 1;
+    if (stopSearch) break;
+  }
+
+  // Finish.
+  *chosenMove = list[0];
+  *chosenScore = score;
+  FreeMoveList(list);
+  for (PathMove*& path : rootPaths) {
+    FreePath(path);
+    path = nullptr;
+  }
+  PrintNodeStatistics(elapsed);
+  if (settings.transpo) {
+    const int storedDepth = d - 1 < 31 ? d - 1 : 31;
+    StoreTable(storedDepth, kExact, score, *chosenMove, stats.nodes + stats.creditedNodes);
+    PrintTableStatistics();
+    if (stats.illegalTableMoves != 0) LeavePlay();
+  }
+  PrintGeneratorStatistics();
+}
