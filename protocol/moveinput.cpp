@@ -90,37 +90,30 @@ void StripPieceLetter(char* word) {
   memmove(word, word + 1, 5);  // the terminator moves with it
 }
 
-// The castling words of the opponent become the texts its castling is written with
+// The castling words of the side to move become the texts its castling is written with
 // outside force mode; every word adds the castling bonus for each right held.
-// Returns true when the word was rewritten. The flags only record that a word was
-// rewritten: were they to stop later rewrites, a castling word refused once, or a
-// castling taken back, would leave the opponent no way to castle.
+// Returns true when the word was rewritten. Only the mover's own words are taken, and
+// short castling is written with its trailing blank: either way round, a refused
+// castling word would play another castling than the one sent. The flags only record
+// that a word was rewritten: were they to stop later rewrites, a castling word refused
+// once, or a castling taken back, would leave the opponent no way to castle.
 bool RewriteCastling(char* word) {
   const uint8_t rights = history.castlingRights[history.ply];
   const bool white = sideToMove == kWhite;
+  int& textUsed = white ? whiteCastlingTextUsed : blackCastlingTextUsed;
   if (rights & (white ? kWhiteShort : kBlackShort)) {
     lastScore = static_cast<int16_t>(lastScore + 40);  // wraps as the 16-bit score does
-    if (strcmp(word, "e8g8") == 0) {
-      strcpy(word, "0-0");
-      blackCastlingTextUsed = 1;
-      return true;
-    }
-    if (strcmp(word, "e1g1") == 0) {
-      strcpy(word, "0-0");
-      whiteCastlingTextUsed = 1;
+    if (strcmp(word, white ? "e1g1" : "e8g8") == 0) {
+      strcpy(word, "0-0 ");  // not a prefix of "0-0-0"
+      textUsed = 1;
       return true;
     }
   }
   if (rights & (white ? kWhiteLong : kBlackLong)) {
     lastScore = static_cast<int16_t>(lastScore + 40);
-    if (strcmp(word, "e8c8") == 0) {
+    if (strcmp(word, white ? "e1c1" : "e8c8") == 0) {
       strcpy(word, "0-0-0");
-      blackCastlingTextUsed = 1;
-      return true;
-    }
-    if (strcmp(word, "e1c1") == 0) {
-      strcpy(word, "0-0-0");
-      whiteCastlingTextUsed = 1;
+      textUsed = 1;
       return true;
     }
   }

@@ -34,6 +34,13 @@ const Frame kForceFrame = {"xboard\nnew\nforce\ne2e4\ne7e5\nsd 1\nping 101\n", "
 // A game outside force mode, the engine black, the opponent to move; e2e4 makes the
 // engine answer.
 const Frame kPlayFrame = {"xboard\nnew\nsd 1\nping 101\n", "ping 102\ne2e4\n"};
+// Black to move outside force mode, the engine white, black's short castling blocked by
+// its bishop and long castling legal; a8b8 makes the engine answer. White's only move,
+// h2-h3, is the engine's first.
+const Frame kCastlingFrame = {
+    "xboard\nnew\nforce\nedit\n#\nKh1\nPh2\nc\nKe8\nRa8\nRh8\nBf8\nRg7\nPh4\n.\nsd 1\ngo\n"
+    "ping 101\n",
+    "ping 102\na8b8\n"};
 // Inside edit mode, between the white and the black pieces; the reply includes the
 // diagram that ends the edit.
 const Frame kEditFrame = {"xboard\nnew\nforce\nsd 1\nping 101\nedit\n#\nKe1\nRh1\nPa2\n",
@@ -211,6 +218,13 @@ TEST(BadInput, MalformedMovesOutsideForceMode) {
                  {"illegal and black moves", "e2e5\ne7e5\nh2h5\ng1g3\n", ""},
                  {"a word of 250 characters", "e2e5" + std::string(246, 'e') + "\n", ""},
              });
+}
+
+TEST(BadInput, CastlingWordsThatNameNoCastling) {
+  CheckCases(kCastlingFrame, {
+                                 {"short castling while only long castling is legal", "e8g8\n", ""},
+                                 {"the other side's castling words", "e1g1\ne1c1\n", ""},
+                             });
 }
 
 TEST(BadInput, CastlingWordsWorkAfterARefusalOrATakeBack) {

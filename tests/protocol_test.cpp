@@ -805,9 +805,9 @@ TEST_F(MoveInput, WordsPlayTheMovesTheyName) {
       {"black long castling", castlingBlack, 0, "e8c8", "e8", "c8", kKing | kBlack},
       {"castling in force mode", castling, 1, "e1g1", "e1", "g1", kKing | kWhite},
       {"long castling in force mode", castlingBlack, 1, "e8c8", "e8", "c8", kKing | kBlack},
-      // The rewritten 0-0 is a prefix of 0-0-0: with short castling blocked, long is played.
+      // With short castling blocked, e1g1 names no move: it must not play long castling.
       {"e1g1 when only long castling is legal", "r3k2r/8/8/8/8/8/8/R3KB1R w KQkq - 0 1", 0, "e1g1",
-       "e1", "c1", kKing | kWhite},
+       nullptr, nullptr, 0},
   };
   for (const MoveCase& c : cases) {
     Position(c.fen, c.force);
