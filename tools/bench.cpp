@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     forceMode = 0;
     AnalyseMaterial();
     FillEvalTables();
-    searchDeadline = 0x7fffffff;
+    searchDeadline = INT_MAX;
     Move best{};
     int16_t score = 0;
     const double start = WallClock();
