@@ -101,7 +101,8 @@ void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
   ClearHistoryTable();
   FillEvalTables();
 
-  // 12. Mate or stalemate at the root ends play, whatever the clock says.
+  // 12. Mate or stalemate at the root ends play, also when the search started past its
+  // deadline: left in play the engine would start the same search again and again.
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
