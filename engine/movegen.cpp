@@ -372,6 +372,9 @@ void GenerateMoves(Move** list, int* count) {
   MoveBuffer b;
   b.count = 0;
   const int side = sideToMove;
+  // The flag describes this list only: left over from another position, it would let
+  // the search extend nodes that have no promotion, without end under a fixed depth.
+  promotionGenerated = 0;
   AnalyseChecks();
   if (checkCount == 0) {
     const int n = pieceCount[side];

@@ -353,12 +353,13 @@ TEST_F(MoveGenTest, PromotionGeneratedTellsWhatTheLastPawnMoveWas) {
     bool captures;  // GenerateCaptures instead of GenerateMoves
     int flag;       // -1: left as it was
   };
+  // GenerateMoves starts each list with the flag clear; GenerateCaptures keeps what it had.
   const Case cases[] = {
       {"last pawn promotes", "7k/4P3/8/8/8/8/1P6/K7 w - - 0 1", false, 1},
       {"last pawn pushes (black lists its b2 pawn first)", "k7/6p1/8/8/8/8/1p6/7K b - - 0 1", false,
        0},
-      {"en passant leaves it", "4k3/8/4n3/3pP3/8/8/8/4K3 w - d6 0 1", false, -1},
-      {"blocked pawn without captures leaves it", "4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1", false, -1},
+      {"en passant alone is no promotion", "4k3/8/4n3/3pP3/8/8/8/4K3 w - d6 0 1", false, 0},
+      {"blocked pawn: no promotion in this list", "4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1", false, 0},
       {"captures: promotion rank", "r6k/1P6/8/8/8/8/8/7K w - - 0 1", true, 1},
       {"captures: a push that is no promotion clears it", "7k/8/8/8/8/8/1P6/K7 w - - 0 1", true, 0},
       {"captures: blocked pawn on the promotion rank clears it", "1n5k/1P6/8/8/8/8/8/K7 w - - 0 1",
@@ -506,7 +507,7 @@ uint64_t CheckedPerft(int depth, std::string& failure) {
   if (generatorCalls != calls + 1 || generatedMoves != generated + moves.size())
     failure = "generator counters";
   const Move* lastPawnMove = LastPlainPawnMove(moves);
-  const int expectedFlag = lastPawnMove ? ((lastPawnMove->flags & kPromotion) ? 1 : 0) : -1;
+  const int expectedFlag = lastPawnMove ? ((lastPawnMove->flags & kPromotion) ? 1 : 0) : 0;
   if (promotionGenerated != expectedFlag) failure = "promotionGenerated after GenerateMoves";
   if (NoLegalMove() != (moves.empty() ? 1 : 0))
     failure = "NoLegalMove disagrees with GenerateMoves";
