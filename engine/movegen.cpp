@@ -94,19 +94,10 @@ inline void AddEnPassant(MoveBuffer& b, Square from, Square ep, int side) {
   Add(b, from, ep, static_cast<Piece>(kPawn | enemy), 0, kEnPassant | kCapture);
 }
 
-void GeneratePawnMoves(MoveBuffer& b, Square from, int side) {
+// The pawn's captures allowed by its pin, +17 then +15 for white, -15 then -17 for
+// black: en passant onto the current en-passant square, otherwise of an enemy piece.
+inline void AddPawnCaptures(MoveBuffer& b, Square from, int side, int16_t pin) {
   const int enemy = 1 - side;
-  const int16_t pin = pinDirection[from];
-  // 1. Pushes, along the file only.
-  if (pin == 0 || pin == 16 || pin == -16) {
-    const PawnPush& push = pawnPushTargets[side][from];
-    if (board[push.single] == kEmpty) {
-      AddPawnMove(b, from, push.single, 0, side);
-      if (push.twoStep != 0 && board[push.twoStep] == kEmpty)
-        Add(b, from, push.twoStep, 0, 0, kDoublePush);
-    }
-  }
-  // 2. Captures, +17 then +15 for white, -15 then -17 for black.
   const Square ep = history.enPassantSquare[history.ply];
   for (int k = 0; k < 2; k++) {
     const Square to = pawnCaptureTargets[side][from][k];
@@ -118,8 +109,22 @@ void GeneratePawnMoves(MoveBuffer& b, Square from, int side) {
   }
 }
 
+void GeneratePawnMoves(MoveBuffer& b, Square from, int side) {
+  const int16_t pin = pinDirection[from];
+  // 1. Pushes, along the file only.
+  if (pin == 0 || pin == 16 || pin == -16) {
+    const PawnPush& push = pawnPushTargets[side][from];
+    if (board[push.single] == kEmpty) {
+      AddPawnMove(b, from, push.single, 0, side);
+      if (push.twoStep != 0 && board[push.twoStep] == kEmpty)
+        Add(b, from, push.twoStep, 0, 0, kDoublePush);
+    }
+  }
+  // 2. Captures.
+  AddPawnCaptures(b, from, side, pin);
+}
+
 void GeneratePawnCaptures(MoveBuffer& b, Square from, int side) {
-  const int enemy = 1 - side;
   const int16_t pin = pinDirection[from];
   // 1. Promotions by a push; every other push is no business of this generator.
   if (pin == 0 || pin == 16 || pin == -16) {
@@ -131,15 +136,7 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side) {
     }
   }
   // 2. Captures, as in GeneratePawnMoves.
-  const Square ep = history.enPassantSquare[history.ply];
-  for (int k = 0; k < 2; k++) {
-    const Square to = pawnCaptureTargets[side][from][k];
-    if (to == 0 || !PinAllows(pin, to - from)) continue;
-    if (to == ep)
-      AddEnPassant(b, from, to, side);
-    else if (IsEnemy(board[to], enemy))
-      AddPawnMove(b, from, to, board[to], side);
-  }
+  AddPawnCaptures(b, from, side, pin);
 }
 
 void GenerateKnightMoves(MoveBuffer& b, Square from, int side) {

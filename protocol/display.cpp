@@ -163,14 +163,7 @@ static uint8_t RightsFromBoard() {
 void EditPosition() {
   // 1.-2. An empty position with fresh keys and table.
   positionEdited = 1;
-  InitTranspositionTable();
-  InitHashKeys();
-  CheckHashKeys();
-  ClearBoard();
-  InitMoveTables();
-  InitPieceLetters();
-  SetPieceValues();
-  ResetAllocationCounters();
+  PrepareEmptyGame();
   // 3.-4. Piece lines up to "." or the end of input.
   int colour = kWhite;
   char line[kLineSize];

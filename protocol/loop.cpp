@@ -80,8 +80,7 @@ bool ReadInputLine(char* line) {
   return true;
 }
 
-void InitGame() {
-  ReadSettings("torvane.ini");
+void PrepareEmptyGame() {
   InitTranspositionTable();
   InitHashKeys();
   CheckHashKeys();
@@ -90,6 +89,11 @@ void InitGame() {
   InitPieceLetters();
   SetPieceValues();
   ResetAllocationCounters();
+}
+
+void InitGame() {
+  ReadSettings("torvane.ini");
+  PrepareEmptyGame();
   SetupInitialPosition();
   InitMovePacking();
   ScalePieceSquareTables();

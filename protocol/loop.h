@@ -31,6 +31,9 @@ int ReadCommand();
 // Thinks and plays; returns 1 when the game has ended.
 int EngineTurn();
 void InitGame();
+// Table, keys, an empty board with white to move, move tables, letters, piece values
+// and allocation counters: the common start of a new game and of an edit.
+void PrepareEmptyGame();
 void ReportAllocations();
 void ResetAllocationCounters();
 // Reads one line of at most 255 characters (the rest of a longer line is dropped).
