@@ -46,7 +46,7 @@ static void ResetToProcessStart(const EngineSettings& defaults) {
 
 static void CapLimits() {
   if (depthLimit > 2) depthLimit = 2;
-  if (timeBudget > 50) timeBudget = 50;
+  if (timeBudget > 5) timeBudget = 5;
   if (settings.hashBits > 10) settings.hashBits = 10;
 }
 
