@@ -178,11 +178,12 @@ bool Black() {
 }
 
 bool MarkBlackToMove() {
-  // Only the set-up sequence (force, a2a3, edit) marks black to move; outside force mode
-  // a2a3 is White's first move, which a GUI sends for a human playing 1.a3.
-  if (moveCount != 0 || !forceMode) return false;
-  blackMovesFirst = 1;
-  return true;
+  // At the start of a game in force mode a2a3 is either White's first move (xboard sends
+  // the opponent's moves in force mode, then black and go) or the mark of xboard's set-up
+  // of a black-to-move position (force, a2a3, edit). It is played as a move either way,
+  // and the mark is kept for an edit that may follow.
+  if (moveCount == 0 && forceMode) blackMovesFirst = 1;
+  return false;
 }
 
 bool Force() {
@@ -316,7 +317,7 @@ constexpr Command kCommands[] = {
     {"edit", Edit},             // sets up a position from edit lines
     {"white", White},           // engine colour (swapped by use_bookthinker)
     {"black", Black},           // engine colour, and one more counted move
-    {"a2a3", MarkBlackToMove},  // before any move: black moves first; later a move
+    {"a2a3", MarkBlackToMove},  // a move; first in force mode, also marks black to move for edit
     {"force", Force},           // moves are only recorded
     {"draw", Draw},             // the opponent offers a draw
     {"result", Result},         // the engine plays black, force mode unchanged

@@ -187,6 +187,8 @@ void EditPosition() {
   // After a2a3 the position is black to move: the GUI's next move may be black's.
   if (PositionIsPlayable(blackMovesFirst ? kBlack : kWhite)) {
     if (blackMovesFirst) sideToMove = kBlack;
+    // The mark belongs to this set-up: a later edit without a2a3 is white to move.
+    blackMovesFirst = 0;
     gameReady = true;
   } else {
     gameReady = false;

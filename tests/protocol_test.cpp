@@ -255,6 +255,15 @@ TEST(EngineTurns, A2a3MakesBlackMoveFirst) {
   }
 }
 
+// xboard's order when the opponent opens 1.a3 and the engine plays black: force, a2a3,
+// black, go. The move is played, so the opponent's next move (a3a4) is legal too.
+TEST(EngineTurns, OpponentsFirstMoveA3IsPlayed) {
+  const TurnCount count = CountTurns("xboard\nnew\nforce\na2a3\nblack\nsd 2\ngo\na3a4\n");
+  ASSERT_EQ(count.moves, 2);
+  const char rank = count.moveTexts[0][2];
+  EXPECT_TRUE(rank == '7' || rank == '8') << count.moveTexts[0];
+}
+
 TEST(EngineTurns, ExitLeavesAnalyzeMode) {
   // In analyze mode exit is a command; afterwards it is a word like any other.
   const std::string replies = RepliesTo("new\nforce\nblack\nsd 1\nanalyze\n", "exit\nexit\n");
@@ -493,21 +502,21 @@ TEST_F(CommandState, ColoursModesAndCounts) {
       {"result keeps force mode on", {"force", "black", "result"}, none, kBlack, 1, 1, kWhite},
       {"go plays the side to move", {"force", "go"}, none, kWhite, 0, 1, kWhite},
       {"go after two plies", {"force", "e2e4", "e7e5", "go"}, none, kWhite, 0, 2, kWhite},
-      {"a2a3 in force mode marks black to move for go",
+      {"a2a3 in force mode is white's first move",
        {"force", "a2a3", "go"},
-       none,
-       kBlack,
-       0,
-       0,
-       kBlack},
-      {"a2a3 outside force mode is white's first move", {"a2a3"}, none, kBlack, 0, 1, kBlack},
-      {"the mark does not turn the side once moves are made",
-       {"force", "a2a3", "e2e4", "go"},
        none,
        kBlack,
        0,
        1,
        kBlack},
+      {"a2a3 outside force mode is white's first move", {"a2a3"}, none, kBlack, 0, 1, kBlack},
+      {"after a2a3 and a reply go plays white",
+       {"force", "a2a3", "e7e5", "go"},
+       none,
+       kWhite,
+       0,
+       2,
+       kWhite},
       {"a2a3 after a counted move is a move",
        {"force", "black", "a2a3"},
        none,
@@ -516,7 +525,7 @@ TEST_F(CommandState, ColoursModesAndCounts) {
        2,
        kBlack},
       {"analyze", {"force", "analyze"}, none, kWhite, 0, 0, kWhite},
-      {"analyze after a2a3", {"force", "a2a3", "analyze"}, none, kBlack, 0, 0, kBlack},
+      {"analyze after a2a3", {"force", "a2a3", "analyze"}, none, kBlack, 0, 1, kBlack},
       {"? before any search does nothing", {"?"}, none, kBlack, 0, 0, kWhite},
       {"? after a search stops play",
        {"black", "?"},
