@@ -128,6 +128,13 @@ static int EndGame() {
 }
 
 int EngineTurn() {
+  // A game that has filled the history's room is not played on: neither the engine's
+  // move nor the search lines above it could be recorded.
+  if (history.ply >= kMaxGamePly) {
+    printf("Error (game too long): %d plies\n", history.ply);
+    LeavePlay();
+    return 0;
+  }
   // 1.-4. Evaluation for the game phase, the deadline, the tables.
   AnalyseMaterial();
   CheckGamePhase();
@@ -155,11 +162,6 @@ int EngineTurn() {
   }
   // 14.-15.
   if (!analyzeMode) OfferDraw();
-  if (history.ply >= kMaxGamePly) {
-    printf("Error (game too long): %s\n", commandWord);
-    LeavePlay();
-    return 0;
-  }
   MakeMove(bestMove);
   // A repetition or fifty-move draw completed by the engine's own move is claimed now.
   if (ClaimDrawAfterMove()) return EndGame();

@@ -329,14 +329,14 @@ TEST(TypedMoves, GameMovesStopAtTheLongestGame) {
   // Knights out and back: 4 plies a round, kMaxGamePly plies in all.
   std::string script = "xboard\nnew\nforce\n";
   for (int ply = 0; ply < kMaxGamePly; ply += 4) script += "g1f3\ng8f6\nf3g1\nf6g8\n";
-  script += "ping 1\ng1f3\nping 2\nf3g1\ng1f3\nping 3\nquit\n";
+  script += "ping 1\ng1f3\nping 2\nf3g1\ng1f3\nping 3\ngo\nping 4\nquit\n";
   const EngineRun run = RunEngine(script);
   EXPECT_EQ(run.exitCode, 0);
   const size_t start = run.output.find("pong 1\n");
   ASSERT_NE(start, std::string::npos) << run.output.substr(0, 2000);
   EXPECT_EQ(run.output.substr(start),
             "pong 1\nError (game too long): g1f3\npong 2\nError (game too long): g1f3\npong 3\n"
-            "\ntorvane terminating!\n");
+            "Error (game too long): 6000 plies\npong 4\n\ntorvane terminating!\n");
 }
 
 // No line, however malformed, crashes the engine or stops the next valid command.
