@@ -2,6 +2,7 @@
 // turn, and the two clocks: process milliseconds for deadlines, wall seconds for display.
 #include "protocol/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -13,6 +14,9 @@
 
 int timeBudget;
 int searchDeadline;
+int hardDeadline = INT_MAX;
+// True once a time command has told the engine its clock (level's base is no clock reading).
+static bool clockGiven;
 int8_t depthLimit = 96;
 int movesPerSession = 40;
 int increment;
@@ -86,6 +90,7 @@ void TimeCommand(const char* line) {
   int centiseconds = 0;
   if (ReadNumbers(AfterWord(line, "time"), &centiseconds, 1) != 1) return;
   timeLeft = centiseconds;
+  clockGiven = true;
   movesLeftTenth = movesLeft / 10;
   // A twentieth of the clock, plus the increment less one second, plus a few ms.
   const int64_t budget = (static_cast<int64_t>(increment) - 1) * 1000 +
@@ -122,5 +127,11 @@ void GoClock(int count) {
 
 void StartTurnClock() {
   depthLimit = ClampDepth(depthLimit);
-  searchDeadline = ClampToInt(static_cast<int64_t>(ProcessClock()) + timeBudget);
+  const int64_t now = ProcessClock();
+  searchDeadline = ClampToInt(now + timeBudget);
+  // An iteration may start just before the deadline and run far past it; the search
+  // stops for good at three budgets, and never after half of the clock that is left.
+  int64_t allowance = 3 * static_cast<int64_t>(timeBudget);
+  if (clockGiven) allowance = std::min<int64_t>(allowance, static_cast<int64_t>(timeLeft) * 10 / 2);
+  hardDeadline = ClampToInt(now + std::max<int64_t>(allowance, kLeastSearchTime));
 }

@@ -5,6 +5,10 @@
 
 extern int timeBudget;
 extern int searchDeadline;
+// Process-clock time past which the search stops wherever it is, set with searchDeadline.
+extern int hardDeadline;
+// The least time a turn may take before the hard stop (milliseconds).
+constexpr int kLeastSearchTime = 100;
 extern int8_t depthLimit;
 extern int movesPerSession;
 extern int increment;

@@ -227,8 +227,12 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
       return 0;
     }
 
-    // 11. Checks and promotions are searched one ply deeper while time remains.
-    if (ProcessClock() < searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
+    // 11. Checks and promotions are searched one ply deeper while time remains. The same
+    // clock reading stops the search once the turn's hard limit has passed, so that one
+    // deep iteration cannot use up the clock.
+    const int now = ProcessClock();
+    if (now > hardDeadline) stopSearch = 1;
+    if (now < searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
 
     // 12. Moves taken one at a time from a heap with the best on top.
     for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);

@@ -701,11 +701,24 @@ TEST(Clock, GoCommandAddsItsTerm) {
 
 TEST(Clock, TurnDeadlineAndDepthGuard) {
   ResetFrontEnd();
+  timeLeft = 1000000;  // whatever earlier tests told the clock, it is no limit here
   timeBudget = 5000;
   StartTurnClock();
   const int now = ProcessClock();
   EXPECT_GE(searchDeadline, now + 4000);
   EXPECT_LE(searchDeadline, now + 5000);
+
+  // The hard stop: three budgets, at most half the clock once a time command gave it,
+  // never less than the least search time.
+  EXPECT_GE(hardDeadline, now + 14000);
+  EXPECT_LE(hardDeadline, now + 15000);
+  Send("time 2000");  // 20 s left: budget 0, the hard stop at the least search time
+  StartTurnClock();
+  EXPECT_LE(hardDeadline, ProcessClock() + kLeastSearchTime);
+  timeBudget = 9000;  // an increment larger than the clock: half the 20 s left
+  StartTurnClock();
+  EXPECT_LE(hardDeadline, ProcessClock() + 10000);
+  EXPECT_GE(hardDeadline, ProcessClock() + 9000);
 
   timeBudget = INT_MAX;
   StartTurnClock();

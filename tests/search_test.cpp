@@ -807,6 +807,24 @@ TEST_F(SearchTest, OutOfTimeTheFirstOrderedMoveIsPlayed) {
   ExpectNothingAllocated();
 }
 
+// A deep iteration begun before the deadline stops at the turn's hard limit: without it
+// this depth-40 search would run for hours.
+TEST_F(SearchTest, TheHardLimitStopsADeepIteration) {
+  Position(kStartFen);
+  searchDeadline = INT_MAX;
+  hardDeadline = ProcessClock() - 1;
+  Move best{};
+  int16_t score = 0;
+  Root(40, &best, &score);
+  hardDeadline = INT_MAX;
+  EXPECT_NE(best.from, 0);
+  EXPECT_EQ(stopSearch, 1);
+  std::vector<Move> legal = LegalMoves();
+  EXPECT_TRUE(
+      std::any_of(legal.begin(), legal.end(), [&](const Move& m) { return SameMove(m, best); }));
+  ExpectNothingAllocated();
+}
+
 TEST_F(SearchTest, AFailLowRaisesTheIteration) {
   // The first root move looks 500 better than it is at depth 1 (a shallow table entry
   // for its reply); at depth 2 it fails low, prints its line labelled 3, and that
