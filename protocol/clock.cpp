@@ -15,8 +15,10 @@
 int timeBudget;
 int searchDeadline;
 int hardDeadline = INT_MAX;
-// True once a time command has told the engine its clock (level's base is no clock reading).
+// The engine's clock as the last time command gave it, in centiseconds; only such a
+// reading bounds the hard limit (level's base, in minutes, also lands in timeLeft).
 static bool clockGiven;
+static int clockReading;
 int8_t depthLimit = 96;
 int movesPerSession = 40;
 int increment;
@@ -90,6 +92,7 @@ void TimeCommand(const char* line) {
   int centiseconds = 0;
   if (ReadNumbers(AfterWord(line, "time"), &centiseconds, 1) != 1) return;
   timeLeft = centiseconds;
+  clockReading = centiseconds;
   clockGiven = true;
   movesLeftTenth = movesLeft / 10;
   // A twentieth of the clock, plus the increment less one second, plus a few ms.
@@ -132,6 +135,7 @@ void StartTurnClock() {
   // An iteration may start just before the deadline and run far past it; the search
   // stops for good at three budgets, and never after half of the clock that is left.
   int64_t allowance = 3 * static_cast<int64_t>(timeBudget);
-  if (clockGiven) allowance = std::min<int64_t>(allowance, static_cast<int64_t>(timeLeft) * 10 / 2);
+  if (clockGiven)
+    allowance = std::min<int64_t>(allowance, static_cast<int64_t>(clockReading) * 10 / 2);
   hardDeadline = ClampToInt(now + std::max<int64_t>(allowance, kLeastSearchTime));
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -699,9 +700,24 @@ TEST(Clock, GoCommandAddsItsTerm) {
   EXPECT_EQ(timeBudget, 2003);
 }
 
+// level's base is minutes, not a clock reading: after time 30000 (five minutes) the
+// hard limit stays at half of those five minutes whatever level says next.
+TEST(Clock, HardLimitComesOnlyFromTheClockReading) {
+  ResetFrontEnd();
+  for (const char* script :
+       {"time 30000\nlevel 40 5 0\nsd 6\n", "level 40 5 0\ntime 30000\nsd 6\n"}) {
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) SendCaptured(line);
+    StartTurnClock();
+    const int now = ProcessClock();
+    EXPECT_GE(hardDeadline, now + 149000) << script;
+    EXPECT_LE(hardDeadline, now + 150000) << script;
+  }
+}
+
 TEST(Clock, TurnDeadlineAndDepthGuard) {
   ResetFrontEnd();
-  timeLeft = 1000000;  // whatever earlier tests told the clock, it is no limit here
+  Send("time 1000000");  // whatever earlier tests told the clock, it is no limit here
   timeBudget = 5000;
   StartTurnClock();
   const int now = ProcessClock();
