@@ -160,7 +160,7 @@ static uint8_t RightsFromBoard() {
   return rights;
 }
 
-void EditPosition() {
+void EditPosition(int mover) {
   // 1.-2. An empty position with fresh keys and table.
   positionEdited = 1;
   PrepareEmptyGame();
@@ -182,13 +182,10 @@ void EditPosition() {
   hashKeysIncludeCastling = true;
   CurrentKey() = KeyFromScratch();
   MarkSetupComplete();
-  // 6.
+  // 6. The diagram shows the side that moves first in this position.
+  sideToMove = static_cast<uint8_t>(mover);
   PrintBoard();
-  // After a2a3 the position is black to move: the GUI's next move may be black's.
-  if (PositionIsPlayable(blackMovesFirst ? kBlack : kWhite)) {
-    if (blackMovesFirst) sideToMove = kBlack;
-    // The mark belongs to this set-up: a later edit without a2a3 is white to move.
-    blackMovesFirst = 0;
+  if (PositionIsPlayable(mover)) {
     gameReady = true;
   } else {
     gameReady = false;
