@@ -140,26 +140,43 @@ void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
           lower = static_cast<int16_t>(score - pawn);
           upper = static_cast<int16_t>(score + pawn);
         }
+        // A search that the stop cut short (the hard limit, or an error) returns the
+        // unwinding score, not a value: the previous iteration's move and score stand,
+        // and the depth stored at the finish is that iteration's.
+        const bool stoppedBefore = stopSearch != 0;
+        const int16_t previousScore = score;
+        const int iterationDepth = d;
         const int16_t v = SearchRootMove(0, d - 1, lower, upper);
-        if (v >= upper && !stopSearch) {
+        if (stopSearch && !stoppedBefore) {
+          score = d == 1 ? 0 : previousScore;
+        } else if (v >= upper && !stopSearch) {
           PrintThinkingLine(d, v, rootPaths[0]);
           score = SearchRootMove(0, d - 1, v, kInfinity);
+          if (stopSearch) score = previousScore;
         } else if (v <= lower && !stopSearch) {
           // A fail low is searched one ply deeper and the iteration takes that number.
           PrintThinkingLine(d + 1, v, rootPaths[0]);
           d++;
           score = SearchRootMove(0, d - 1, -kInfinity, v);
+          if (stopSearch) {
+            score = previousScore;
+            d = iterationDepth;
+          }
         } else {
           if (PastDeadline()) stopSearch = 1;
           score = (stopSearch && d == 1) ? 0 : v;
           PrintThinkingLine(d, v, rootPaths[0]);
         }
       } else {
-        // 2.3. Null-window test; a move that beats the best is searched fully and leads.
+        // 2.3. Null-window test; a move that beats the best is searched fully and leads,
+        // unless the stop cut its full search short.
         const int16_t v = SearchRootMove(i, d - 1, score, score + 1);
         if (v > score && !stopSearch) {
-          score = SearchRootMove(i, d - 1, v, kInfinity);
-          MoveToFront(list, i);
+          const int16_t full = SearchRootMove(i, d - 1, v, kInfinity);
+          if (!stopSearch) {
+            score = full;
+            MoveToFront(list, i);
+          }
         }
       }
       // 2.4.-2.5.

@@ -825,6 +825,76 @@ TEST_F(SearchTest, TheHardLimitStopsADeepIteration) {
   ExpectNothingAllocated();
 }
 
+// A root search cut short by the hard limit counts for nothing: the answer is the last
+// completed iteration's move and score, no thinking line shows the unwinding score, and
+// the root entry holds that iteration's depth.
+TEST_F(SearchTest, ACutFirstMoveLeavesTheLastCompletedIteration) {
+  Position(kStartFen);
+  Move depthOneBest{};
+  int16_t depthOneScore = 0;
+  Root(1, &depthOneBest, &depthOneScore);
+
+  Position(kStartFen);
+  hardDeadline = ProcessClock() - 1;  // iteration 1 never meets the clock; 2 stops at once
+  Move best{};
+  int16_t score = 0;
+  const std::string output = Root(40, &best, &score);
+  hardDeadline = INT_MAX;
+  EXPECT_TRUE(SameMove(best, depthOneBest));
+  EXPECT_EQ(score, depthOneScore);
+  EXPECT_EQ(ThinkingLabels(output), std::vector<int>{1}) << output;
+  EXPECT_FALSE(Contains(output, "16000")) << output;
+  TableProbe probe{};
+  ASSERT_TRUE(ProbeTable(&probe));
+  EXPECT_EQ(probe.depth, 1);
+  EXPECT_EQ(probe.value, depthOneScore);
+  ExpectNothingAllocated();
+}
+
+// A later root move passes its null-window test, and its full search is stopped (here by
+// the error stop of an unplayable stored move, which only the full search meets): the
+// move neither takes the lead nor lends its unwinding score to the result.
+TEST_F(SearchTest, ACutReSearchOfALaterMoveChangesNothing) {
+  Position(kStartFen);
+  Move depthOneBest{};
+  int16_t depthOne = 0;
+  Root(1, &depthOneBest, &depthOne);
+  Position(kStartFen);
+  Move plainBest{};
+  int16_t depthTwo = 0;
+  Root(2, &plainBest, &depthTwo);
+
+  Position(kStartFen);
+  // The bound reaches the leaves of depth 1 with the engine's structure score added.
+  const int bound = depthOne + structureScore;
+  ASSERT_GT(bound, depthTwo) << "the fixture needs a lower score at depth 2";
+  std::vector<Move> ordered = LegalMoves();
+  SortMoves(ordered.data(), static_cast<int>(ordered.size()));
+  const Move last = ordered.back();
+  ASSERT_FALSE(SameMove(last, plainBest));
+  // After the last root move, a stored upper bound that fails the null window of depth
+  // 2 (but not that of depth 1) and names a reply whose position holds an unplayable move.
+  MakeMove(last);
+  const Move reply = LegalMoves().front();
+  StoreTable(31, kUpperBound, static_cast<int16_t>(-bound), reply, 1);
+  MakeMove(reply);
+  Square empty = 0;
+  for (int file = 1; file <= 8 && empty == 0; file++)
+    if (board[MakeSquare(file, 5)] == kEmpty) empty = MakeSquare(file, 5);
+  StoreTable(31, kExact, 0, Move{empty, MakeSquare(1, 6), 0, 0, 0}, 1);
+  UnmakeMove();
+  UnmakeMove();
+
+  Move best{};
+  int16_t score = 0;
+  const std::string output = Root(2, &best, &score);
+  EXPECT_TRUE(Contains(output, "Error (illegal moves): 1\n")) << output;
+  EXPECT_TRUE(SameMove(best, plainBest));
+  EXPECT_EQ(score, depthTwo);
+  EXPECT_FALSE(Contains(output, "16000")) << output;
+  ExpectNothingAllocated();
+}
+
 TEST_F(SearchTest, AFailLowRaisesTheIteration) {
   // The first root move looks 500 better than it is at depth 1 (a shallow table entry
   // for its reply); at depth 2 it fails low, prints its line labelled 3, and that
@@ -1037,6 +1107,20 @@ TEST(SearchGames, AnEngineTurnAfterE2e4) {
   EXPECT_TRUE(Contains(run.output, "best move score"));
   EXPECT_TRUE(Contains(run.output, "+--------------------------+"));
   EXPECT_TRUE(Contains(run.output, "Allocated move lists: 0\nAllocated path moves: 0\n"));
+}
+
+// Short clocks whose hard limit (half the clock) falls inside an iteration: whatever
+// the search was doing when it stopped, no thinking line or score report shows the
+// score a stopped search unwinds with.
+TEST(SearchGames, StoppedSearchesLeakNoScore) {
+  for (const char* clock : {"40", "70", "120", "185"}) {
+    const EngineRun run = RunEngine(std::string("xboard\nnew\npost\nlevel 0 5 3\ntime ") + clock +
+                                    "\notim 100\ngo\n");
+    EXPECT_TRUE(Contains(run.output, "\nmove ")) << clock << run.output;
+    EXPECT_FALSE(std::regex_search(run.output, std::regex(R"(\n ?\d+ -?16000 )")))
+        << clock << run.output;
+    EXPECT_FALSE(Contains(run.output, "160.00")) << clock << run.output;
+  }
 }
 
 TEST(SearchGames, MateInOneAndStalemateAtTheRoot) {
