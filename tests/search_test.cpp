@@ -1123,6 +1123,28 @@ TEST(SearchGames, StoppedSearchesLeakNoScore) {
   }
 }
 
+// The bench prepares each position as an engine turn does, so its endings are searched
+// with the endgame tables and the signature covers that branch.
+TEST(Bench, EndingsAreSearchedInTheEndgamePhase) {
+  std::string tool = TORVANE_BINARY;
+  tool = tool.substr(0, tool.rfind('/') + 1) + "torvane-bench";
+  FILE* pipe = popen(("'" + tool + "' 1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  EXPECT_EQ(pclose(pipe), 0);
+  int endings = 0, middlegames = 0;
+  for (const std::string& line : Lines(output)) {
+    if (line.rfind("Nodes:", 0) == 0 || line.rfind("NPS:", 0) == 0) continue;
+    const bool ending = Contains(line, "-ending ");
+    EXPECT_TRUE(Contains(line, ending ? " endgame " : " middlegame ")) << line;
+    (ending ? endings : middlegames)++;
+  }
+  EXPECT_EQ(endings, 3) << output;
+  EXPECT_EQ(middlegames, 7) << output;
+}
+
 TEST(SearchGames, MateInOneAndStalemateAtTheRoot) {
   EngineRun run = RunEngine("new\nedit\n#\nKg6\nRa1\nc\nKg8\n.\nsd 4\ngo\n");
   EXPECT_TRUE(Contains(run.output, "move Ra1-a8 \n"));

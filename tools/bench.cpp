@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
   double totalSeconds = 0;
   for (const BenchPosition& position : kPositions) {
     char error[128];
+    // Each position is a game of its own: no phase carried over from the one before.
+    endgameReached = 0;
+    raisedPawnValue = 0;
     InitTranspositionTable();
     if (!SetupFromFen(position.fen, error, sizeof error)) {
       fprintf(out, "%s: %s\n", position.name, error);
@@ -81,7 +84,9 @@ int main(int argc, char** argv) {
     gameReady = true;
     engineSide = sideToMove;
     forceMode = 0;
+    // The preparation of an engine turn, game-phase check included.
     AnalyseMaterial();
+    CheckGamePhase();
     FillEvalTables();
     searchDeadline = INT_MAX;
     Move best{};
@@ -91,7 +96,8 @@ int main(int argc, char** argv) {
     const double seconds = WallClock() - start;
     totalNodes += stats.nodes;
     totalSeconds += seconds;
-    fprintf(out, "%-14s depth %d  nodes %12" PRIu64 "  ms %8d\n", position.name, depth, stats.nodes,
+    fprintf(out, "%-14s depth %d  %-10s  nodes %12" PRIu64 "  ms %8d\n", position.name, depth,
+            endgameReached ? "endgame" : "middlegame", stats.nodes,
             static_cast<int>(seconds * 1000));
     fflush(out);
   }
