@@ -9,8 +9,6 @@
 #include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "eval/leaf.h"
-#include "protocol/clock.h"
-#include "protocol/loop.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/ttable.h"
@@ -18,20 +16,12 @@
 // A reduction is decided afresh only while the node's best score stays below this.
 constexpr int16_t kReductionScoreLimit = 4999;
 
-static inline int16_t Negate(int score) {
-  return static_cast<int16_t>(-score);
-}  // 16-bit on purpose
-
 // Fifty moves without a pawn move or capture, or the current key met at an earlier
 // ply with the same side to move since the last irreversible move.
 static inline bool IsDrawByRule() {
   const int ply = history.ply;
-  const int irreversible = history.lastIrreversiblePly[ply];
-  if (ply - irreversible >= 100) return true;
-  const HashKey& key = history.hashKey[ply];
-  for (int p = ply - 2; p >= irreversible; p -= 2)
-    if (SameKey(history.hashKey[p], key)) return true;
-  return false;
+  if (ply - history.lastIrreversiblePly[ply] >= 100) return true;
+  return EarlierOccurrences(1) != 0;
 }
 
 // A line's first move found by the quiescence search shows a leading '.'; the text
@@ -54,21 +44,9 @@ static void UnmarkQuiesceText(char (&text)[8]) {
 // Text and move of a node, written in the position before the move.
 static void WritePathMove(PathMove* node, const Move& move) {
   char text[kMoveTextSize];
-  SetCaptureSeparator();
-  FormatMoveText(move, text);
+  FormatMoveText(move, text, textForm);
   CopyPathText(node->text, text);
   node->move = move;
-}
-
-// A table move that this position does not allow: the engine stops playing.
-static void ReportIllegalTableMove(const Move& move) {
-  char text[kMoveTextSize];
-  SetCaptureSeparator();
-  FormatMoveText(move, text);
-  printf("Illegal move: %s\n", text);
-  printf("Error (Illegal move): %s\n", text);
-  LeavePlay();
-  stats.illegalTableMoves++;
 }
 
 int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
@@ -87,7 +65,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   TableProbe probe{};
   probe.depth = -1;
   if (settings.transpo && ProbeTable(&probe) && !IsPlayableMove(probe.move)) {
-    ReportIllegalTableMove(probe.move);
+    StopOnIllegalTableMove(probe.move, true);
     probe.depth = -1;
   }
   const bool hit = probe.depth >= 0;
@@ -142,7 +120,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     if (node->text[0] == '.') UnmarkQuiesceText(node->text);
     refutation = node->move;
     refuted = true;
-    MakeMove(refutation);
+    MakeMove(refutation, textForm);
     const int16_t score =
         Negate(AlphaBeta(static_cast<int8_t>(depth - 1), Negate(beta), Negate(alpha), &node->next));
     UnmakeMove();
@@ -167,7 +145,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     if (!searched) {
       PathMove* node = NewPathMove(tableMove);
       *line = node;
-      MakeMove(tableMove);
+      MakeMove(tableMove, textForm);
       const int16_t score = Negate(
           AlphaBeta(static_cast<int8_t>(depth - 1), Negate(beta), Negate(alpha), &node->next));
       UnmakeMove();
@@ -182,7 +160,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     } else {
       // Like a later move of the loop, never reduced.
       PathMove* child = nullptr;
-      MakeMove(tableMove);
+      MakeMove(tableMove, textForm);
       const int16_t score = Negate(
           AlphaBeta(static_cast<int8_t>(depth - 1), Negate(alpha + 1), Negate(alpha), &child));
       const bool improved = score > best && !stopSearch;
@@ -231,8 +209,8 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     // clock reading stops the search once the turn's hard limit has passed, so that one
     // deep iteration cannot use up the clock.
     const int now = ProcessClock();
-    if (now > hardDeadline) stopSearch = 1;
-    if (now < searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
+    if (now > limits.hardDeadline) stopSearch = 1;
+    if (now < limits.searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
 
     // 12. Moves taken one at a time from a heap with the best on top.
     for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);
@@ -249,13 +227,13 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
       if (firstMove) {
         PathMove* node = NewPathMove(move);
         *line = node;
-        MakeMove(move);
+        MakeMove(move, textForm);
         best = Negate(
             AlphaBeta(static_cast<int8_t>(depth - 1), Negate(beta), Negate(alpha), &node->next));
         searched = true;
         improved = true;
       } else {
-        MakeMove(move);
+        MakeMove(move, textForm);
         // The check state and the leaf score are those last left behind, normally by
         // the previous move's subtree. Once the best score is high the last decision
         // taken anywhere in the tree is reused.

@@ -11,11 +11,11 @@
 
 #include "blackbox.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "protocol/commands.h"
 #include "protocol/loop.h"
+#include "search/game.h"
 #include "search/search.h"
 
 namespace {
@@ -59,7 +59,7 @@ const char* const kStartDiagram =
 // Plays a move given by its squares, taking flags and capture from the board.
 void Play(Square from, Square to, uint8_t flags = 0) {
   Move move{from, to, board[to], 0, static_cast<uint8_t>(flags | (board[to] ? kCapture : 0))};
-  MakeMove(move);
+  MakeMove(move, OwnTextForm());
 }
 
 // Feeds `script` to the edit reader, then puts standard input back.
