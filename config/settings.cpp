@@ -78,12 +78,6 @@ int KeySlot(const char* key) {
   return -1;
 }
 
-int ClampToInt(long long value) {
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 void ApplyHashSize(int megabytes) {
   if (megabytes == 0) return;
   printf("\n[torvane] using hashsize %dmb selected\n", megabytes);
@@ -116,6 +110,12 @@ bool ReadWord(FILE* file, char* word, int size, int* length) {
 }
 
 }  // namespace
+
+int ClampToInt(int64_t value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
 
 int SettingValue(const char* value) {
   char* end = nullptr;

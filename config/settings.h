@@ -25,6 +25,10 @@ struct EngineSettings {
 
 extern EngineSettings settings;
 
+// The 64-bit value clamped into the range of int (so that no arithmetic on outside
+// numbers overflows).
+int ClampToInt(int64_t value);
+
 // Reads the hash switches of the command line (-hash-32 .. -hash-256); the argument
 // after a recognised switch is skipped, every other argument is ignored.
 void ReadSwitches(int argc, char** argv);

@@ -7,9 +7,6 @@
 
 #include "engine/keys.h"
 #include "engine/makemove.h"
-#include "eval/evaltables.h"
-#include "protocol/loop.h"
-#include "search/search.h"
 
 Piece board[kBoardCells];
 char pieceLetters[256];
@@ -21,7 +18,6 @@ uint8_t sideToMove;
 uint64_t material[2];
 int16_t pieceSquareSum[2];
 GameHistory history;
-char captureSeparator = '-';
 Square lastMoveTo;
 uint16_t allocatedMoveLists;
 uint16_t allocatedPathMoves;
@@ -29,6 +25,9 @@ uint64_t generatorCalls;
 uint64_t generatedMoves;
 bool hashKeysIncludeCastling;
 int16_t pieceSquareDrift[2];
+uint16_t pieceValue[128];
+int16_t evalTable[2][6][kSquareLimit];
+void (*allocationFailureHandler)();
 
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t orthogonalOffsets[4] = {16, -16, 1, -1};
@@ -47,10 +46,15 @@ static HashKey setupKeyOffset;
 void* AllocateOrDie(size_t bytes) {
   void* block = malloc(bytes);
   if (block == nullptr) {
-    printf("ERROR: malloc van ptr mislukt\n");
-    EndProcess(0);
+    if (allocationFailureHandler != nullptr) allocationFailureHandler();
+    abort();
   }
   return block;
+}
+
+void ResetAllocationCounters() {
+  allocatedMoveLists = 0;
+  allocatedPathMoves = 0;
 }
 
 void CopyPathText(char (&into)[8], const char* text) {
@@ -84,10 +88,10 @@ void ClearBoard() {
   history.castlingRights[0] = 0;
   history.hashKey[0] = HashKey{0, 0};
   history.lastIrreversiblePly[0] = 0;
-  // 6.-9.
+  // 6.-9. Material and sums of the empty lists.
   material[kBlack] = material[kWhite] = 0;
-  SumEvalTables();
-  ClearHistoryTable();
+  pieceSquareSum[kBlack] = pieceSquareSum[kWhite] = 0;
+  pieceSquareDrift[kBlack] = pieceSquareDrift[kWhite] = 0;
   lastMoveTo = 0;
 }
 
@@ -150,7 +154,6 @@ bool PutPiece(Piece piece, Square square) {
   if (piece & kKing) kingSquare[colour] = square;
   material[colour] += pieceValue[piece & 127];
   // 5.-7. The sums are not touched: the drift records what they lack until recomputed.
-  ScalePieceSquareTables();
   pieceSquareDrift[colour] =
       static_cast<int16_t>(pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
   const HashKey* keys = GetHashTable(piece, colour);
@@ -201,6 +204,31 @@ HashKey KeyFromScratch() {
 void MarkSetupComplete() {
   setupKeyOffset = KeyFromScratch();
   XorKey(setupKeyOffset, CurrentKey());
+}
+
+void SettlePosition(uint8_t rights, Square enPassant) {
+  history.castlingRights[history.ply] = rights;
+  history.enPassantSquare[history.ply] = enPassant;
+  hashKeysIncludeCastling = true;
+  CurrentKey() = KeyFromScratch();
+  MarkSetupComplete();
+}
+
+uint8_t CastlingRightsFromBoard(uint8_t wanted) {
+  static const struct {
+    uint8_t right;
+    Square king, rook;
+    int colour;
+  } corners[4] = {{kWhiteShort, kE1, kH1, kWhite},
+                  {kWhiteLong, kE1, kA1, kWhite},
+                  {kBlackShort, kE8, kH8, kBlack},
+                  {kBlackLong, kE8, kA8, kBlack}};
+  uint8_t rights = 0;
+  for (const auto& c : corners)
+    if ((wanted & c.right) && board[c.king] == (kKing | c.colour) &&
+        board[c.rook] == (kRook | c.colour))
+      rights |= c.right;
+  return rights;
 }
 
 bool PositionIsConsistent(char* why, size_t size) {

@@ -124,13 +124,18 @@ extern uint8_t sideToMove;
 extern uint64_t material[2];
 extern int16_t pieceSquareSum[2];
 extern GameHistory history;
-extern char captureSeparator;
 extern Square lastMoveTo;
 extern uint16_t allocatedMoveLists;
 extern uint16_t allocatedPathMoves;
 extern uint64_t generatorCalls;
 extern uint64_t generatedMoves;
 extern bool hashKeysIncludeCastling;
+
+// The material value of each piece code and the piece-square table of each colour and
+// kind (0 pawn .. 5 king) that the running sums are kept with. The evaluation fills
+// them for the game phase before a search; make and unmake only read them.
+extern uint16_t pieceValue[128];
+extern int16_t evalTable[2][6][kSquareLimit];
 
 // Direction tables, in generation order.
 extern const int16_t knightOffsets[8];
@@ -156,6 +161,7 @@ inline HashKey& CurrentKey() {
   return history.hashKey[history.ply];
 }
 
+// An empty board with white to move at ply 0: lists, sums, history and rights cleared.
 void ClearBoard();
 void InitMoveTables();
 void InitPieceLetters();
@@ -163,8 +169,14 @@ void InitPieceLetters();
 bool PutPiece(Piece piece, Square square);
 void SetupInitialPosition();
 
-// malloc that reports "ERROR: malloc van ptr mislukt" and ends the process on failure.
+// The live allocation counters start again from 0 with each new game.
+void ResetAllocationCounters();
+
+// malloc that never returns null: on failure it calls allocationFailureHandler, which
+// the program sets (the engine reports the failure and ends the process there) and
+// which must not return; without one the process aborts.
 void* AllocateOrDie(size_t bytes);
+extern void (*allocationFailureHandler)();
 // Copies a move text into an 8-byte PathMove field; the nine-character force-mode
 // castling texts lose their surrounding blanks so that they fit.
 void CopyPathText(char (&into)[8], const char* text);
@@ -175,6 +187,23 @@ void CopyPathText(char (&into)[8], const char* text);
 HashKey KeyFromScratch();
 // Records that constant once a set-up is complete.
 void MarkSetupComplete();
+// Ends a set-up whose pieces stand on the board: the castling rights and en-passant
+// square of the current ply, and a key recomputed to hold exactly them.
+void SettlePosition(uint8_t rights, Square enPassant);
+// The rights among `wanted` whose king and rook still stand on their original squares:
+// a right without its rook would move a rook that is not there.
+uint8_t CastlingRightsFromBoard(uint8_t wanted);
+
+// How often the current position occurred before at an earlier ply with the same side
+// to move since the last capture or pawn move, counting at most `most` occurrences.
+inline int EarlierOccurrences(int most) {
+  const int ply = history.ply;
+  const HashKey& key = history.hashKey[ply];
+  int found = 0;
+  for (int p = ply - 2; p >= history.lastIrreversiblePly[ply] && found < most; p -= 2)
+    if (SameKey(history.hashKey[p], key)) found++;
+  return found;
+}
 // What pieceSquareSum holds beyond the from-scratch sums since SumEvalTables: minus the
 // values of pieces placed since, plus castling bonuses and capture points (the last two
 // kept by make/unmake in test builds only, for the consistency check).

@@ -1,4 +1,5 @@
-// FEN reader for tests and tools: every field is checked before it touches the board.
+// FEN reader: every field is checked before anything touches the board, and the
+// position is then placed through the set-up primitives.
 #include "engine/fen.h"
 
 #include <cctype>
@@ -7,8 +8,6 @@
 
 #include "engine/attacks.h"
 #include "engine/board.h"
-#include "engine/keys.h"
-#include "eval/evaltables.h"
 
 static bool Fail(char* error, size_t size, const char* reason) {
   snprintf(error, size, "%s", reason);
@@ -23,14 +22,17 @@ static Piece PieceOfLetter(char letter) {
   return static_cast<Piece>(kind | (isupper(static_cast<unsigned char>(letter)) ? kWhite : kBlack));
 }
 
-bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
-  char placement[128] = "", side[8] = "", castling[16] = "", ep[8] = "";
+bool ParseFen(const char* fen, FenPosition* position, char* error, size_t errorSize) {
+  *position = FenPosition{};
+  char placement[128] = "", side[8] = "";
+  char* castling = position->castling;
+  char* ep = position->enPassant;
   if (fen == nullptr || strlen(fen) > 200) return Fail(error, errorSize, "FEN missing or too long");
   if (sscanf(fen, "%127s %7s %15s %7s", placement, side, castling, ep) < 2)
     return Fail(error, errorSize, "FEN needs at least the placement and the side to move");
 
   // Check the placement before touching the board.
-  Piece squares[9][9] = {};  // [rank][file]
+  auto& squares = position->squares;  // [rank][file]
   int rank = 8, file = 1, counts[2] = {0, 0}, kings[2] = {0, 0};
   for (const char* c = placement; *c; c++) {
     if (*c == '/') {
@@ -66,34 +68,27 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
       (strlen(ep) != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6')))
     return Fail(error, errorSize, "FEN en-passant field is malformed");
 
-  InitHashKeys();
-  ClearBoard();
-  InitMoveTables();
-  InitPieceLetters();
-  SetPieceValues();
+  position->sideToMove = side[0] == 'w' ? kWhite : kBlack;
+  return true;
+}
+
+bool PlaceFenPosition(const FenPosition& position, char* error, size_t errorSize) {
   for (int r = 1; r <= 8; r++)
     for (int f = 1; f <= 8; f++)
-      if (squares[r][f]) PutPiece(squares[r][f], MakeSquare(f, r));
-  sideToMove = side[0] == 'w' ? kWhite : kBlack;
+      if (position.squares[r][f]) PutPiece(position.squares[r][f], MakeSquare(f, r));
+  sideToMove = static_cast<uint8_t>(position.sideToMove);
 
   // Rights are kept only where king and rook stand on their original squares.
-  uint8_t rights = 0;
+  uint8_t wanted = 0;
   const struct {
     char letter;
     uint8_t right;
-    Square king, rook;
-    Piece colour;
-  } castles[4] = {{'K', kWhiteShort, kE1, kH1, kWhite},
-                  {'Q', kWhiteLong, kE1, kA1, kWhite},
-                  {'k', kBlackShort, kE8, kH8, kBlack},
-                  {'q', kBlackLong, kE8, kA8, kBlack}};
-  for (const auto& c : castles)
-    if (strchr(castling, c.letter) && board[c.king] == (kKing | c.colour) &&
-        board[c.rook] == (kRook | c.colour))
-      rights |= c.right;
-  history.castlingRights[0] = rights;
+  } letters[4] = {{'K', kWhiteShort}, {'Q', kWhiteLong}, {'k', kBlackShort}, {'q', kBlackLong}};
+  for (const auto& l : letters)
+    if (strchr(position.castling, l.letter)) wanted |= l.right;
 
   // An en-passant square counts only when a pawn can just have passed over it.
+  const char* ep = position.enPassant;
   Square epSquare = kNoEnPassant;
   if (ep[0] >= 'a' && ep[0] <= 'h') {
     const Square square = MakeSquare(ep[0] - 'a' + 1, ep[1] - '0');
@@ -106,9 +101,7 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
         board[pawnSquare] == (kPawn | mover))
       epSquare = square;
   }
-  history.enPassantSquare[0] = epSquare;
-  history.hashKey[0] = KeyFromScratch();
-  MarkSetupComplete();
+  SettlePosition(CastlingRightsFromBoard(wanted), epSquare);
 
   if (IsSquareAttacked(kingSquare[1 - sideToMove], sideToMove))
     return Fail(error, errorSize, "FEN side not to move is in check");

@@ -5,10 +5,6 @@
 #include <cstring>
 
 #include "engine/keys.h"
-#include "engine/movetext.h"
-#include "eval/evaltables.h"
-#include "protocol/loop.h"
-#include "search/search.h"
 
 #ifdef TORVANE_CHECKS
 #include <cstdlib>
@@ -49,11 +45,12 @@ static constexpr struct KindTable {
 static HashKey (*const hashTables[6])[kSquareLimit] = {
     pawnHashTable, knightHashTable, bishopHashTable, rookHashTable, queenHashTable, kingHashTable};
 
+PieceCodeFault pieceCodeFault;
+
 const HashKey* GetHashTable(Piece piece, int colour) {
   const int kind = kindTable.kind[piece];
   if (kind == 6) {
-    printf("ERROR: wrong piece %d in GetHashTable\n", piece);
-    LeavePlay();
+    pieceCodeFault = PieceCodeFault{"GetHashTable", piece};
     return zeroKeys;
   }
   return hashTables[kind][colour];
@@ -62,8 +59,7 @@ const HashKey* GetHashTable(Piece piece, int colour) {
 const int16_t* GetEvalTable(Piece piece, int colour) {
   const int kind = kindTable.kind[piece];
   if (kind == 6) {
-    printf("Error: wrong piece %d in GetEvalTable\n", piece);
-    LeavePlay();
+    pieceCodeFault = PieceCodeFault{"GetEvalTable", piece};
     return zeroValues;
   }
   return evalTable[colour][kind];
@@ -109,7 +105,7 @@ static inline void DropRight(uint8_t& rights, HashKey& key, uint8_t right) {
   }
 }
 
-int MakeMove(const Move& move) {
+int MakeMove(const Move& move, const MoveTextForm& form) {
   const int side = sideToMove;
   const int other = 1 - side;
   const uint16_t ply = history.ply;
@@ -120,8 +116,7 @@ int MakeMove(const Move& move) {
   // 1.-2. Record the move; replaying the stored move at this ply keeps its text.
   lastMoveTo = to;
   if (!(history.historyLength > ply && SameMove(history.historyMove[ply], move))) {
-    SetCaptureSeparator();
-    FormatMoveText(move, history.historyText[ply]);
+    FormatMoveText(move, history.historyText[ply], form);
     history.historyMove[ply] = move;
     history.historyLength = n;
   }

@@ -4,17 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "protocol/loop.h"
-
-void SetCaptureSeparator() {
-  captureSeparator = (engineSide == sideToMove && !forceMode) ? 'x' : '-';
-}
-
-void FormatMoveText(const Move& move, char* text) {
-  const bool ownMove = engineSide == sideToMove;
+void FormatMoveText(const Move& move, char* text, const MoveTextForm& form) {
+  const bool ownMove = form.engineSide == sideToMove;
   if (move.flags & (kShortCastling | kLongCastling)) {
     const bool isShort = move.flags & kShortCastling;
-    if (!forceMode) {
+    if (!form.forceMode) {
       // The engine's own castling is written with the letter O, the opponent's with zeros.
       if (ownMove)
         strcpy(text, isShort ? "  O-O  " : " O-O-O ");
@@ -34,6 +28,8 @@ void FormatMoveText(const Move& move, char* text) {
   text[0] = (piece & kPawn) ? ' ' : pieceLetters[piece | 1];
   text[1] = FileLetter(move.from);
   text[2] = static_cast<char>('0' + RankOf(move.from));
+  // The capture separator: 'x' only for the engine's own captures outside force mode.
+  const char captureSeparator = ownMove && !form.forceMode ? 'x' : '-';
   text[3] = move.captured ? captureSeparator : '-';
   text[4] = FileLetter(move.to);
   text[5] = static_cast<char>('0' + RankOf(move.to));

@@ -6,8 +6,14 @@
 // Longest text (force-mode short castling) plus its terminator.
 constexpr int kMoveTextSize = 10;
 
-// Writes the text of a move of the current position (not yet played) into
-// `text` (at least kMoveTextSize bytes). The caller has set captureSeparator.
-void FormatMoveText(const Move& move, char* text);
-// Sets captureSeparator by its rule: 'x' for the engine's own moves outside force mode.
-void SetCaptureSeparator();
+// Whose moves are written as the engine's own: the colour the engine plays, and whether
+// it is in force mode (outside force mode its captures show 'x' and its castling the
+// letter O; in force mode the opponent's castling is written in coordinates).
+struct MoveTextForm {
+  int engineSide;
+  bool forceMode;
+};
+
+// Writes the text of a move of the current position (not yet played) into `text` (at
+// least kMoveTextSize bytes) in the given form.
+void FormatMoveText(const Move& move, char* text, const MoveTextForm& form);

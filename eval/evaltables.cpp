@@ -7,11 +7,7 @@
 
 #include "config/settings.h"
 #include "engine/makemove.h"
-#include "protocol/gameend.h"
-#include "protocol/loop.h"
 
-uint16_t pieceValue[128];
-int16_t evalTable[2][6][kSquareLimit];
 int structureScore;
 int endgameReached;
 int raisedPawnValue;
@@ -218,11 +214,11 @@ static int KingShelter(Square square, int ahead, Piece ownPawn) {
   return 0;
 }
 
-void AnalyseMaterial() {
+MaterialVerdict AnalyseMaterial(int own) {
   // 1.-2. One pass over the board: structure terms for the engine's side, counts for both.
   structureScore = 0;
+  MaterialVerdict verdict{};
   int count[2][6] = {};  // [colour][pawn .. king]
-  const int own = engineSide;
   const int ahead = own == kWhite ? 16 : -16;
   const Piece ownPawn = static_cast<Piece>(kPawn | own);
   const Piece ownKing = static_cast<Piece>(kKing | own);
@@ -252,29 +248,38 @@ void AnalyseMaterial() {
   if (endgameReached) {
     const int minors =
         count[kWhite][kB] + count[kBlack][kB] + count[kWhite][kN] + count[kBlack][kN];
-    if (total == 0 || (total == 1 && minors == 1)) insufficientMaterial = 1;
+    if (total == 0 || (total == 1 && minors == 1)) verdict.insufficientMaterial = true;
   }
   if (total == 2) {
     const int(&w)[6] = count[kWhite];
     const int(&b)[6] = count[kBlack];
     if (w[kR] + b[kR] == 2 || w[kR] + b[kB] == 2 || w[kN] + b[kN] == 2 || w[kN] == 2 ||
         b[kN] == 2) {
-      drawOffered = 1;
-      futilePosition = 1;
+      verdict.futilePosition = true;
     }
   }
 
   // 4.-5.
   SetPieceValues();
   ScalePieceSquareTables();
+  return verdict;
 }
 
-void CheckGamePhase() {
-  if (endgameReached || analyzeMode) return;
+EvalPreparation PrepareEvaluation(int own, bool analyzing) {
+  EvalPreparation preparation{};
+  preparation.verdict = AnalyseMaterial(own);
+  preparation.endgameNow = CheckGamePhase(analyzing);
+  FillEvalTables();
+  return preparation;
+}
+
+bool CheckGamePhase(bool analyzing) {
+  if (endgameReached || analyzing) return false;
   if (material[kWhite] <= 5000 && material[kBlack] <= 5000) {
     endgameReached = 1;
-    printf("\n[Torvane] endgame reached\n");
+    return true;
   }
+  return false;
 }
 
 void FillEvalTables() {
@@ -306,6 +311,5 @@ static int16_t ListSum(int colour) {
 void SumEvalTables() {
   pieceSquareDrift[kBlack] = pieceSquareDrift[kWhite] = 0;
   pieceSquareSum[kWhite] = ListSum(kWhite);
-  printf("\n");
   pieceSquareSum[kBlack] = ListSum(kBlack);
 }

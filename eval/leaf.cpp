@@ -6,28 +6,15 @@
 #include "engine/attacks.h"
 #include "engine/movegen.h"
 #include "eval/evaltables.h"
-#include "search/search.h"
-#include "search/ttable.h"
 
 int16_t lastLeafScore;
 
-int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
-                     uint64_t storedNodes) {
-  // 1. Probe here when the caller has not.
-  if (probeDepth == -2) {
-    probeDepth = -1;
-    TableProbe probe;
-    if (settings.transpo && ProbeTable(&probe)) {
-      probeDepth = probe.depth;
-      storedValue = probe.value;
-      storedBound = probe.bound;
-      storedNodes = probe.nodeCount;
-    }
-  }
-
+int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound, int rootPly,
+                     bool* storedUsed) {
+  *storedUsed = false;
   // 2.-4. Mate, stalemate and check leave lastLeafScore alone.
   if (NoLegalMove()) {
-    if (checkCount) return static_cast<int16_t>(history.ply - startPly - kMate);
+    if (checkCount) return static_cast<int16_t>(history.ply - rootPly - kMate);
     return 0;
   }
   if (checkCount) return static_cast<int16_t>(-kInfinity);
@@ -41,10 +28,7 @@ int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound
 
   // 6. A stored result of any depth corrects the static score.
   if (settings.ttValue && probeDepth != -1) {
-    if (settings.keepMethod == kKeepBigAll) {
-      stats.nodes += storedNodes;
-      stats.creditedNodes += storedNodes;
-    }
+    *storedUsed = true;
     if (storedBound == kExact)
       score = storedValue;
     else if (storedBound == kUpperBound && storedValue < score)

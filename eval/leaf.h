@@ -3,9 +3,24 @@
 
 #include <cstdint>
 
+// How a stored search result bounds the true score (the kinds the table records).
+constexpr uint8_t kBoundEmpty = 0;
+constexpr uint8_t kExact = 1;
+constexpr uint8_t kUpperBound = 2;
+constexpr uint8_t kLowerBound = 3;
+
+// Scores: signed 16-bit, from the side to move's view. Windows run from -kInfinity to
+// kInfinity; being mated d plies below the root scores d - kMate; values of kMateBound
+// or more in size are mate scores.
+constexpr int16_t kInfinity = 16000;
+constexpr int16_t kMate = 10000;
+constexpr int16_t kMateBound = 9900;
+
 extern int16_t lastLeafScore;
 
-// Probe depth -2 probes the table here, -1 means no table information, 0..31 passes
-// the caller's probe result. Returns the score for the side to move.
-int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
-                     uint64_t storedNodes);
+// The score for the side to move; a mate counts its plies from `rootPly`. Probe depth
+// -1 means no stored result; 0..31 means `storedValue` with `storedBound` was stored for
+// this position and corrects the static score. `*storedUsed` tells whether a stored
+// result was applied (so that the caller can credit the nodes it stands for).
+int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound, int rootPly,
+                     bool* storedUsed);

@@ -1,49 +1,27 @@
-// The clock commands (level, time, st, sd and go's share), the deadline of an engine
-// turn, and the two clocks: process milliseconds for deadlines, wall seconds for display.
+// The clock commands (level, time, st, sd and go's share) and the limits of an engine
+// turn.
 #include "protocol/clock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "config/settings.h"
 #include "protocol/loop.h"
 #include "search/search.h"
 
 int timeBudget;
-int searchDeadline;
-int hardDeadline = INT_MAX;
-// True once a time command has told the engine its clock (level's base is no clock reading).
+// The engine's clock as the last time command gave it, in centiseconds; only such a
+// reading bounds the hard limit (level's base, in minutes, also lands in timeLeft).
 static bool clockGiven;
-int8_t depthLimit = 96;
+static int clockReading;
 int movesPerSession = 40;
 int increment;
 int timeLeft;
 int movesLeft;
 int movesLeftTenth;
-
-// Taken during static initialisation, before main runs.
-static const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
-
-int ProcessClock() {
-  const auto elapsed = std::chrono::steady_clock::now() - processStart;
-  return ClampToInt(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
-double WallClock() {
-  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<double>(
-             std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count()) /
-         1000.0;
-}
-
-int ClampToInt(int64_t value) {
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 int8_t ClampDepth(int depth) {
   if (depth < kMinDepthLimit) return kMinDepthLimit;
@@ -90,6 +68,7 @@ void TimeCommand(const char* line) {
   int centiseconds = 0;
   if (ReadNumbers(AfterWord(line, "time"), &centiseconds, 1) != 1) return;
   timeLeft = centiseconds;
+  clockReading = centiseconds;
   clockGiven = true;
   movesLeftTenth = movesLeft / 10;
   // A twentieth of the clock, plus the increment less one second, plus a few ms.
@@ -108,7 +87,7 @@ void SdCommand(const char* line) {
   int depth = 0;
   if (ReadNumbers(AfterWord(line, "sd"), &depth, 1) != 1) return;
   // The limit is an 8-bit store (300 gives 44); what the search cannot handle is clamped.
-  depthLimit = ClampDepth(static_cast<int8_t>(depth & 0xff));
+  limits.depthLimit = ClampDepth(static_cast<int8_t>(depth & 0xff));
   // About nine hours: the depth alone ends the search until time or st set a budget.
   timeBudget = kDepthOnlyBudget;
   printf("\ndepth set to %d\n", depth);
@@ -126,12 +105,13 @@ void GoClock(int count) {
 }
 
 void StartTurnClock() {
-  depthLimit = ClampDepth(depthLimit);
+  limits.depthLimit = ClampDepth(limits.depthLimit);
   const int64_t now = ProcessClock();
-  searchDeadline = ClampToInt(now + timeBudget);
+  limits.searchDeadline = ClampToInt(now + timeBudget);
   // An iteration may start just before the deadline and run far past it; the search
   // stops for good at three budgets, and never after half of the clock that is left.
   int64_t allowance = 3 * static_cast<int64_t>(timeBudget);
-  if (clockGiven) allowance = std::min<int64_t>(allowance, static_cast<int64_t>(timeLeft) * 10 / 2);
-  hardDeadline = ClampToInt(now + std::max<int64_t>(allowance, kLeastSearchTime));
+  if (clockGiven)
+    allowance = std::min<int64_t>(allowance, static_cast<int64_t>(clockReading) * 10 / 2);
+  limits.hardDeadline = ClampToInt(now + std::max<int64_t>(allowance, kLeastSearchTime));
 }

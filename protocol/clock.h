@@ -1,15 +1,11 @@
-// The clock commands, the time budget and the process clock.
+// The clock commands, the time budget and the limits of an engine turn.
 #pragma once
 
 #include <cstdint>
 
 extern int timeBudget;
-extern int searchDeadline;
-// Process-clock time past which the search stops wherever it is, set with searchDeadline.
-extern int hardDeadline;
 // The least time a turn may take before the hard stop (milliseconds).
 constexpr int kLeastSearchTime = 100;
-extern int8_t depthLimit;
 extern int movesPerSession;
 extern int increment;
 extern int timeLeft;
@@ -17,20 +13,13 @@ extern int movesLeft;
 extern int movesLeftTenth;
 
 // The lowest depth limit the root search handles (the highest is kMaxDepthLimit of
-// search/search.h); sd and the engine turn keep depthLimit inside the two.
+// search/search.h); sd and the engine turn keep limits.depthLimit inside the two.
 constexpr int8_t kMinDepthLimit = 1;
 // The budget sd sets: 2^25 ms, so that the depth alone ends the search.
 constexpr int kDepthOnlyBudget = 33554432;
 // Bound on the moves of a time control, so that its arithmetic cannot overflow.
 constexpr int kMaxMovesPerSession = 1000000;
 
-// Milliseconds since the process started.
-int ProcessClock();
-// Wall-clock seconds with a millisecond fraction.
-double WallClock();
-
-// The 64-bit value clamped into the range of int (budget arithmetic never overflows).
-int ClampToInt(int64_t value);
 // The depth clamped into kMinDepthLimit..kMaxDepthLimit.
 int8_t ClampDepth(int depth);
 
@@ -50,5 +39,6 @@ void StCommand(const char* line);
 void SdCommand(const char* line);
 // The budget and move-count adjustment of go, given the count of entered moves.
 void GoClock(int count);
-// Sets searchDeadline from the clock and the budget at the start of an engine turn.
+// Fills in the search limits from the clock and the budget at the start of an engine
+// turn: the deadline, the hard deadline, and the depth limit kept in range.
 void StartTurnClock();

@@ -13,7 +13,7 @@
 #include "eval/evaltables.h"
 #include "protocol/commands.h"
 #include "protocol/loop.h"
-#include "search/ttable.h"
+#include "search/game.h"
 
 int positionEdited;
 
@@ -141,26 +141,7 @@ bool PositionIsPlayable(int mover) {
   return true;
 }
 
-// The rights whose king and rook still stand on their original squares; an edit
-// carries no rights of its own, and a right without its rook would move a rook
-// that is not there.
-static uint8_t RightsFromBoard() {
-  static const struct {
-    uint8_t right;
-    Square king, rook;
-    int colour;
-  } corners[4] = {{kWhiteShort, kE1, kH1, kWhite},
-                  {kWhiteLong, kE1, kA1, kWhite},
-                  {kBlackShort, kE8, kH8, kBlack},
-                  {kBlackLong, kE8, kA8, kBlack}};
-  uint8_t rights = 0;
-  for (const auto& c : corners)
-    if (board[c.king] == (kKing | c.colour) && board[c.rook] == (kRook | c.colour))
-      rights |= c.right;
-  return rights;
-}
-
-void EditPosition() {
+void EditPosition(int mover) {
   // 1.-2. An empty position with fresh keys and table.
   positionEdited = 1;
   PrepareEmptyGame();
@@ -177,18 +158,14 @@ void EditPosition() {
     }
     // '#' (clear the board) needs nothing: the board is already empty.
   }
-  // 5. Rights from the board; the key is rebuilt to hold exactly them.
-  history.castlingRights[history.ply] = RightsFromBoard();
-  hashKeysIncludeCastling = true;
-  CurrentKey() = KeyFromScratch();
-  MarkSetupComplete();
-  // 6.
+  // 5. An edit carries no rights of its own: those whose king and rook stand at home,
+  // with a key rebuilt to hold exactly them.
+  SettlePosition(CastlingRightsFromBoard(kAllCastling), kNoEnPassant);
+  FinishGameSetUp();
+  // 6. The diagram shows the side that moves first in this position.
+  sideToMove = static_cast<uint8_t>(mover);
   PrintBoard();
-  // After a2a3 the position is black to move: the GUI's next move may be black's.
-  if (PositionIsPlayable(blackMovesFirst ? kBlack : kWhite)) {
-    if (blackMovesFirst) sideToMove = kBlack;
-    // The mark belongs to this set-up: a later edit without a2a3 is white to move.
-    blackMovesFirst = 0;
+  if (PositionIsPlayable(mover)) {
     gameReady = true;
   } else {
     gameReady = false;

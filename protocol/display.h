@@ -6,11 +6,11 @@ extern int positionEdited;
 void PrintBoard();
 // Takes back the number of plies the text names (one when it is empty or null).
 void UndoMoves(const char* text);
-// Reads edit lines up to "." and sets the position up from them. A position that
-// cannot be played (see PositionIsPlayable) is reported and left with gameReady
-// false and the engine in force mode, so no search starts on it before a sound
-// edit or `new`.
-void EditPosition();
+// Reads edit lines up to "." and sets the position up from them with `mover` to move.
+// A position that cannot be played (see PositionIsPlayable) is reported and left with
+// gameReady false and the engine in force mode, so no search starts on it before a
+// sound edit or `new`.
+void EditPosition(int mover);
 // Places one piece given as colour letter, piece letter, file and rank (a pawn may
 // leave out its letter). Refuses, with an error line and force mode, a bad colour,
 // piece or square, a second king and a seventeenth piece of a colour.

@@ -2,6 +2,7 @@
 // opponent's offers, with the lines for the chess server.
 #include "protocol/gameend.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "engine/board.h"
@@ -16,15 +17,17 @@ int insufficientMaterial;
 int repetitionDraw;
 int fiftyMoveDraw;
 
+void ApplyMaterialVerdict(const MaterialVerdict& verdict) {
+  if (verdict.insufficientMaterial) insufficientMaterial = 1;
+  if (verdict.futilePosition) drawOffered = futilePosition = 1;
+}
+
+void AnnounceGamePhase(bool switched) {
+  if (switched) printf("\n[Torvane] endgame reached\n");
+}
+
 int GameRepetitionCount() {
-  const int now = history.ply;
-  const HashKey& key = history.hashKey[now];
-  int count = 1;
-  // Only positions with the same side to move can be equal, and none before the
-  // last capture or pawn move can recur.
-  for (int p = now - 2; p >= history.lastIrreversiblePly[now]; p -= 2)
-    if (SameKey(history.hashKey[p], key)) count++;
-  return count;
+  return 1 + EarlierOccurrences(INT_MAX);
 }
 
 int PliesSinceIrreversible() {

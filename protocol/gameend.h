@@ -1,6 +1,8 @@
 // Game end: resignation, draw claims, the score report and draw offers.
 #pragma once
 
+#include "eval/evaltables.h"
+
 extern int resignCount;
 extern int futileAnnounced;
 extern int userDrawOffers;
@@ -14,6 +16,13 @@ constexpr int kResignThreshold = -900;
 constexpr int kResignAfter = 3;  // consecutive searches below the threshold
 constexpr int kAcceptDrawAt = -300;
 constexpr int kFiftyMovePlies = 100;
+
+// Raises the draw flags the material analysis found reasons for (they are never
+// lowered): no mating material, or material too even for either side to win, which
+// makes the engine offer a draw.
+void ApplyMaterialVerdict(const MaterialVerdict& verdict);
+// Announces the switch to the endgame when `switched`.
+void AnnounceGamePhase(bool switched);
 
 // Each returns true when the game has ended.
 bool CheckResignation();

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "eval/evaltables.h"
@@ -15,6 +14,7 @@
 #include "protocol/display.h"
 #include "protocol/gameend.h"
 #include "protocol/moveinput.h"
+#include "search/game.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
@@ -43,11 +43,6 @@ void ReportAllocations() {
   printf("Allocated path moves: %d\n", allocatedPathMoves);
 }
 
-void ResetAllocationCounters() {
-  allocatedMoveLists = 0;
-  allocatedPathMoves = 0;
-}
-
 void LeavePlay() {
   engineSide = kBlack;
   stopSearch = 1;
@@ -60,6 +55,34 @@ void (*endProcessHook)(int code);
   fflush(stdout);
   if (endProcessHook) endProcessHook(code);
   exit(code);
+}
+
+[[noreturn]] static void EndOnFailedAllocation() {
+  printf("ERROR: malloc van ptr mislukt\n");
+  EndProcess(0);
+}
+
+void InstallFailureHandlers() {
+  allocationFailureHandler = EndOnFailedAllocation;
+}
+
+MoveTextForm OwnTextForm() {
+  return MoveTextForm{engineSide, forceMode != 0};
+}
+
+SearchOptions OwnSearchOptions() {
+  return SearchOptions{analyzeMode != 0,    postThinking != 0, icsMode != 0,
+                       positionEdited != 0, forceMode != 0,    false};
+}
+
+void ReportPositionFault() {
+  if (pieceCodeFault.selector == nullptr) return;
+  // The two selectors have always written their complaint differently.
+  const bool keys = pieceCodeFault.selector[3] == 'H';
+  printf(keys ? "ERROR: wrong piece %d in %s\n" : "Error: wrong piece %d in %s\n",
+         pieceCodeFault.piece, pieceCodeFault.selector);
+  pieceCodeFault = PieceCodeFault{};
+  LeavePlay();
 }
 
 bool ReadInputLine(char* line) {
@@ -81,25 +104,20 @@ bool ReadInputLine(char* line) {
 }
 
 void PrepareEmptyGame() {
-  InitTranspositionTable();
-  InitHashKeys();
-  CheckHashKeys();
-  ClearBoard();
-  InitMoveTables();
-  InitPieceLetters();
-  SetPieceValues();
-  ResetAllocationCounters();
+  if (!BeginGameSetUp(true)) {
+    printf("\nERROR: nrTtBits must be at least %d.\n", kMinTableBits);
+    EndProcess(0);
+  }
 }
 
 void InitGame() {
   ReadSettings("torvane.ini");
   PrepareEmptyGame();
   SetupInitialPosition();
-  InitMovePacking();
-  ScalePieceSquareTables();
+  FinishGameSetUp();
   ignoreEmptyMove = 1;
   forceMode = 0;
-  depthLimit = 80;
+  limits.depthLimit = 80;
   moveCount = 0;
   timeBudget = 0;
   movesLeftTenth = 0;
@@ -136,20 +154,20 @@ int EngineTurn() {
     return 0;
   }
   // 1.-4. Evaluation for the game phase, the deadline, the tables.
-  AnalyseMaterial();
-  CheckGamePhase();
+  const EvalPreparation preparation = PrepareEvaluation(engineSide, analyzeMode != 0);
+  ApplyMaterialVerdict(preparation.verdict);
+  AnnounceGamePhase(preparation.endgameNow);
   StartTurnClock();
-  FillEvalTables();
-  // 5.-7. Search; no move means mate or stalemate, which the search has handled.
-  SearchRoot(depthLimit, &bestMove, &lastScore);
+  printf("\n");  // the blank line that goes with the recomputed sums
+  // 5.-7. Search; no move means mate or stalemate, which RunSearch has handled.
+  RunSearch(limits.depthLimit, &bestMove, &lastScore);
   movesLeft = movesPerSession - moveCount;
   if (bestMove.from == 0) return 0;
   // 8.-9. Resignation and draw claims.
   if (!analyzeMode && CheckResignation()) return EndGame();
   if (CheckDrawClaims()) return EndGame();
   // 10.-12. The move, the board before it, the score report.
-  SetCaptureSeparator();
-  FormatMoveText(bestMove, commandWord);
+  FormatMoveText(bestMove, commandWord, OwnTextForm());
   printf("move %s\n", commandWord);
   PrintBoard();
   ReportScore();
@@ -162,16 +180,27 @@ int EngineTurn() {
   }
   // 14.-15.
   if (!analyzeMode) OfferDraw();
-  MakeMove(bestMove);
+  MakeMove(bestMove, OwnTextForm());
   // A repetition or fifty-move draw completed by the engine's own move is claimed now.
   if (ClaimDrawAfterMove()) return EndGame();
   return 0;
+}
+
+void RunSearch(int8_t depth, Move* move, int16_t* score) {
+  // The search always plays for the side to move.
+  engineSide = sideToMove;
+  searchOptions = OwnSearchOptions();
+  const SearchReport report = SearchRoot(depth, move, score);
+  if (report.stalemate) printf("1/2-1/2 {Stalemate}\n");
+  if (report.leavePlay) LeavePlay();
 }
 
 int CommandLoop() {
   forceMode = 1;
   for (;;) {
     const bool enginesTurn = gameReady && engineSide == sideToMove && !forceMode;
-    if (enginesTurn ? EngineTurn() : ReadCommand()) return 1;
+    const int ended = enginesTurn ? EngineTurn() : ReadCommand();
+    ReportPositionFault();
+    if (ended) return 1;
   }
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "engine/board.h"
+#include "engine/movetext.h"
+#include "search/search.h"
 
 constexpr int kLineSize = 256;  // 255 characters and the terminator
 
@@ -31,11 +33,22 @@ int ReadCommand();
 // Thinks and plays; returns 1 when the game has ended.
 int EngineTurn();
 void InitGame();
-// Table, keys, an empty board with white to move, move tables, letters, piece values
-// and allocation counters: the common start of a new game and of an edit.
+// The start of a new game and of an edit: the game set-up's empty board with its
+// messages; a table that cannot be used ends the process with the error line.
 void PrepareEmptyGame();
+// One search for the side to move (the engine plays it) with the front end's options;
+// afterwards the front end follows the search's report: the stalemate line, and
+// leaving play when there was no move or a stored move was not legal.
+void RunSearch(int8_t depth, Move* move, int16_t* score);
+// The form in which the front end writes moves: the engine's colour and force mode.
+MoveTextForm OwnTextForm();
+// The search options that follow from the front end's modes.
+SearchOptions OwnSearchOptions();
+// Reports a corrupt piece code that the position's table selectors met, and stops playing.
+void ReportPositionFault();
+// Makes a failed allocation print its error line and end the process.
+void InstallFailureHandlers();
 void ReportAllocations();
-void ResetAllocationCounters();
 // Reads one line of at most 255 characters (the rest of a longer line is dropped).
 // Returns false at end of input.
 bool ReadInputLine(char* line);

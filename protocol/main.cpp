@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   if (!isatty(STDIN_FILENO)) signal(SIGINT, SIG_IGN);
   setvbuf(stdout, nullptr, _IONBF, 0);
   setvbuf(stdin, nullptr, _IONBF, 0);
+  InstallFailureHandlers();
   ReadSwitches(argc, argv);
   PrintBanner();
   printf("\n--------\n");

@@ -137,7 +137,7 @@ void InsertDash(char* word) {
 // Plays the first legal move whose text (leading blanks skipped) begins with the
 // word; a promotion must be to `promotion`. Returns true when a move was found.
 bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
-  SetCaptureSeparator();
+  const MoveTextForm form = OwnTextForm();
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
@@ -146,7 +146,7 @@ bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
   bool found = false;
   for (int i = 0; i < count && !found; i++) {
     char text[kMoveTextSize];
-    FormatMoveText(list[i], text);
+    FormatMoveText(list[i], text, form);
     const char* shown = text;
     while (*shown == ' ') shown++;
     if (strncmp(shown, word, length) != 0) continue;
@@ -162,7 +162,7 @@ bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
     LeavePlay();
     return true;
   }
-  MakeMove(chosen);
+  MakeMove(chosen, form);
   moveCount++;
   return true;
 }

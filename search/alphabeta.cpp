@@ -9,8 +9,6 @@
 #include "engine/movegen.h"
 #include "engine/movetext.h"
 #include "eval/leaf.h"
-#include "protocol/clock.h"
-#include "protocol/loop.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/ttable.h"
@@ -18,20 +16,12 @@
 // A reduction is decided afresh only while the node's best score stays below this.
 constexpr int16_t kReductionScoreLimit = 4999;
 
-static inline int16_t Negate(int score) {
-  return static_cast<int16_t>(-score);
-}  // 16-bit on purpose
-
 // Fifty moves without a pawn move or capture, or the current key met at an earlier
 // ply with the same side to move since the last irreversible move.
 static inline bool IsDrawByRule() {
   const int ply = history.ply;
-  const int irreversible = history.lastIrreversiblePly[ply];
-  if (ply - irreversible >= 100) return true;
-  const HashKey& key = history.hashKey[ply];
-  for (int p = ply - 2; p >= irreversible; p -= 2)
-    if (SameKey(history.hashKey[p], key)) return true;
-  return false;
+  if (ply - history.lastIrreversiblePly[ply] >= 100) return true;
+  return EarlierOccurrences(1) != 0;
 }
 
 // A line's first move found by the quiescence search shows a leading '.'; the text
@@ -54,21 +44,69 @@ static void UnmarkQuiesceText(char (&text)[8]) {
 // Text and move of a node, written in the position before the move.
 static void WritePathMove(PathMove* node, const Move& move) {
   char text[kMoveTextSize];
-  SetCaptureSeparator();
-  FormatMoveText(move, text);
+  FormatMoveText(move, text, textForm);
   CopyPathText(node->text, text);
   node->move = move;
 }
 
-// A table move that this position does not allow: the engine stops playing.
-static void ReportIllegalTableMove(const Move& move) {
-  char text[kMoveTextSize];
-  SetCaptureSeparator();
-  FormatMoveText(move, text);
-  printf("Illegal move: %s\n", text);
-  printf("Error (Illegal move): %s\n", text);
-  LeavePlay();
-  stats.illegalTableMoves++;
+// A child's score against the window: true when it reaches beta (a cut-off); otherwise
+// a score above alpha raises alpha.
+static inline bool NarrowWindow(int16_t score, int16_t& alpha, int16_t beta) {
+  if (score >= beta) return true;
+  if (score > alpha) alpha = score;
+  return false;
+}
+
+// Whether a later quiet move is searched one ply shallower first. The check state and
+// the leaf score are those last left behind, normally by the previous move's subtree.
+// Once the node's best score is high the last decision taken anywhere in the tree is
+// reused.
+static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha, int16_t best,
+                                   int remaining) {
+  if (best >= kReductionScoreLimit) return reducedSearch != 0;
+  const bool reduce = !(move.flags & kCapture) && checkCount == 0 && lastLeafScore < alpha &&
+                      remaining >= 4 && depth >= 3;
+  reducedSearch = reduce;
+  return reduce;
+}
+
+// Makes `move`, searches it one ply less deep and takes it back. The node's first child
+// takes the whole window and its line goes below `node`, whose text the caller has
+// written. A later child gets a null-window test (first one ply shallower when
+// `remaining` is given and the move is reduced) and, only when it beats `best`, a search
+// of the window above its score; its line then replaces the one below `node`, whose move
+// and text become this move's. Returns whether `best` was improved (always for the first
+// child). After a stop nothing is kept and the caller unwinds.
+static bool SearchChild(const Move& move, int8_t depth, int16_t alpha, int16_t beta, PathMove* node,
+                        bool first, const int* remaining, int16_t& best) {
+  const auto down = static_cast<int8_t>(depth - 1);
+  MakeMove(move, textForm);
+  if (first) {
+    best = Negate(AlphaBeta(down, Negate(beta), Negate(alpha), &node->next));
+    UnmakeMove();
+    return true;
+  }
+  PathMove* child = nullptr;
+  int16_t score;
+  if (remaining != nullptr && ReduceLaterMove(move, depth, alpha, best, *remaining)) {
+    score =
+        Negate(AlphaBeta(static_cast<int8_t>(depth - 2), Negate(alpha + 1), Negate(alpha), &child));
+    if (score > alpha) score = Negate(AlphaBeta(down, Negate(alpha + 1), Negate(alpha), &child));
+  } else {
+    score = Negate(AlphaBeta(down, Negate(alpha + 1), Negate(alpha), &child));
+  }
+  const bool improved = score > best && !stopSearch;
+  if (improved) {
+    FreePath(node->next);
+    node->next = child;
+    child = nullptr;
+    best = score >= beta ? score : Negate(AlphaBeta(down, -kInfinity, Negate(score), &node->next));
+  }
+  UnmakeMove();
+  FreePath(child);
+  if (stopSearch) return false;
+  if (improved) WritePathMove(node, move);
+  return improved;
 }
 
 int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
@@ -87,7 +125,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   TableProbe probe{};
   probe.depth = -1;
   if (settings.transpo && ProbeTable(&probe) && !IsPlayableMove(probe.move)) {
-    ReportIllegalTableMove(probe.move);
+    StopOnIllegalTableMove(probe.move, true);
     probe.depth = -1;
   }
   const bool hit = probe.depth >= 0;
@@ -142,75 +180,30 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     if (node->text[0] == '.') UnmarkQuiesceText(node->text);
     refutation = node->move;
     refuted = true;
-    MakeMove(refutation);
-    const int16_t score =
-        Negate(AlphaBeta(static_cast<int8_t>(depth - 1), Negate(beta), Negate(alpha), &node->next));
-    UnmakeMove();
+    SearchChild(refutation, depth, alpha, beta, node, true, nullptr, best);
     searched = true;
-    best = score;
     nodeBestMove = refutation;
     if (stopSearch) return -kInfinity;
-    if (score >= beta)
-      cutOff = true;
-    else if (score > alpha)
-      alpha = score;
+    cutOff = NarrowWindow(best, alpha, beta);
   } else {
     FreePath(*line);
     *line = nullptr;
   }
 
-  // 9. The table move, unless it is the refutation move again.
+  // 9. The table move, unless it is the refutation move again; after the refutation
+  // move it is searched like a later move of the loop, never reduced.
   bool tableSearched = false;
   const Move tableMove = probe.move;
   if (!cutOff && settings.ttMove && hit && !(refuted && SameMove(tableMove, refutation))) {
     tableSearched = true;
-    if (!searched) {
-      PathMove* node = NewPathMove(tableMove);
-      *line = node;
-      MakeMove(tableMove);
-      const int16_t score = Negate(
-          AlphaBeta(static_cast<int8_t>(depth - 1), Negate(beta), Negate(alpha), &node->next));
-      UnmakeMove();
-      searched = true;
-      best = score;
+    const bool first = !searched;
+    if (first) *line = NewPathMove(tableMove);
+    const bool improved = SearchChild(tableMove, depth, alpha, beta, *line, first, nullptr, best);
+    searched = true;
+    if (stopSearch) return -kInfinity;
+    if (improved) {
       nodeBestMove = tableMove;
-      if (stopSearch) return -kInfinity;
-      if (score >= beta)
-        cutOff = true;
-      else if (score > alpha)
-        alpha = score;
-    } else {
-      // Like a later move of the loop, never reduced.
-      PathMove* child = nullptr;
-      MakeMove(tableMove);
-      const int16_t score = Negate(
-          AlphaBeta(static_cast<int8_t>(depth - 1), Negate(alpha + 1), Negate(alpha), &child));
-      const bool improved = score > best && !stopSearch;
-      if (improved) {
-        FreePath((*line)->next);
-        (*line)->next = child;
-        child = nullptr;
-        if (score >= beta)
-          best = score;
-        else
-          best = Negate(
-              AlphaBeta(static_cast<int8_t>(depth - 1), -kInfinity, Negate(score), &(*line)->next));
-      }
-      UnmakeMove();
-      if (stopSearch) {
-        FreePath(child);
-        return -kInfinity;
-      }
-      if (improved) {
-        WritePathMove(*line, tableMove);
-        nodeBestMove = tableMove;
-        if (best >= beta)
-          cutOff = true;
-        else if (best > alpha)
-          alpha = best;
-      } else {
-        FreePath(child);
-      }
+      cutOff = NarrowWindow(best, alpha, beta);
     }
   }
 
@@ -231,8 +224,8 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     // clock reading stops the search once the turn's hard limit has passed, so that one
     // deep iteration cannot use up the clock.
     const int now = ProcessClock();
-    if (now > hardDeadline) stopSearch = 1;
-    if (now < searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
+    if (now > limits.hardDeadline) stopSearch = 1;
+    if (now < limits.searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
 
     // 12. Moves taken one at a time from a heap with the best on top.
     for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);
@@ -243,66 +236,17 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
         list[0] = list[remaining];
         continue;
       }
-      PathMove* child = nullptr;
-      bool improved = false;
-      const bool firstMove = !searched;
-      if (firstMove) {
-        PathMove* node = NewPathMove(move);
-        *line = node;
-        MakeMove(move);
-        best = Negate(
-            AlphaBeta(static_cast<int8_t>(depth - 1), Negate(beta), Negate(alpha), &node->next));
-        searched = true;
-        improved = true;
-      } else {
-        MakeMove(move);
-        // The check state and the leaf score are those last left behind, normally by
-        // the previous move's subtree. Once the best score is high the last decision
-        // taken anywhere in the tree is reused.
-        bool reduce;
-        if (best < kReductionScoreLimit) {
-          reduce = !(move.flags & kCapture) && checkCount == 0 && lastLeafScore < alpha &&
-                   remaining >= 4 && depth >= 3;
-          reducedSearch = reduce;
-        } else {
-          reduce = reducedSearch != 0;
-        }
-        int16_t score;
-        if (reduce) {
-          score = Negate(
-              AlphaBeta(static_cast<int8_t>(depth - 2), Negate(alpha + 1), Negate(alpha), &child));
-          if (score > alpha)
-            score = Negate(AlphaBeta(static_cast<int8_t>(depth - 1), Negate(alpha + 1),
-                                     Negate(alpha), &child));
-        } else {
-          score = Negate(
-              AlphaBeta(static_cast<int8_t>(depth - 1), Negate(alpha + 1), Negate(alpha), &child));
-        }
-        if (score > best && !stopSearch) {
-          improved = true;
-          FreePath((*line)->next);
-          (*line)->next = child;
-          child = nullptr;
-          if (score >= beta)
-            best = score;
-          else
-            best = Negate(AlphaBeta(static_cast<int8_t>(depth - 1), -kInfinity, Negate(score),
-                                    &(*line)->next));
-        }
-      }
-      UnmakeMove();
+      const bool first = !searched;
+      if (first) *line = NewPathMove(move);
+      const bool improved = SearchChild(move, depth, alpha, beta, *line, first, &remaining, best);
+      searched = true;
       if (stopSearch) {
         FreeMoveList(list);
-        FreePath(child);
         return -kInfinity;
       }
       if (improved) {
-        if (!firstMove) WritePathMove(*line, move);
         nodeBestMove = move;
-        if (best >= beta) break;
-        if (best > alpha) alpha = best;
-      } else {
-        FreePath(child);
+        if (NarrowWindow(best, alpha, beta)) break;
       }
       list[0] = list[remaining];
     }

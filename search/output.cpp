@@ -1,15 +1,12 @@
-// What the search prints: thinking lines and their server copy, lines of moves, and
-// the statistics at the end of a search.
+// What the search prints: thinking lines and their server copy, lines of moves, its
+// remarks and error reports, and the statistics at the end of a search. A silent search
+// prints none of it.
 #include "search/output.h"
 
 #include <cinttypes>
 #include <cstdio>
 
 #include "engine/board.h"
-#include "protocol/clock.h"
-#include "protocol/commands.h"
-#include "protocol/display.h"
-#include "protocol/loop.h"
 #include "search/search.h"
 
 // Six moves to a row, each in eight columns; continuation rows start in column 22 and
@@ -25,13 +22,14 @@ void PrintPath(const PathMove* line) {
 }
 
 void PrintThinkingLine(int depth, int16_t score, const PathMove* root) {
-  if (!postThinking) return;
+  if (!searchOptions.postThinking || searchOptions.silent) return;
   const int centiseconds = static_cast<int>((WallClock() - searchStartTime) * 100);
   printf("%2d %d %d %" PRIu64 " ", depth, score, centiseconds, stats.nodes);
   PrintPath(root);
-  if (positionEdited && analysisMateFound) printf(" (%s)", "--> Shortest mate found!");
+  if (searchOptions.positionEdited && analysisMateFound)
+    printf(" (%s)", "--> Shortest mate found!");
   printf("\n");
-  if (icsMode && depth > 0) {
+  if (searchOptions.icsMode && depth > 0) {
     printf("tellics whisper kibitz %2d %d %d %" PRIu64 " ", depth, score, centiseconds,
            stats.nodes);
     PrintPath(root);
@@ -43,6 +41,7 @@ void PrintNodeStatistics(double elapsedSeconds) {
   // Nodes credited from table entries were never visited.
   stats.nodes -= stats.creditedNodes;
   // A wall clock set back would make the time negative; the rate is then left at 0.
+  if (searchOptions.silent) return;
   uint64_t rate = 0;
   if (stats.nodes != 0 && elapsedSeconds > 0)
     rate = static_cast<uint64_t>(static_cast<double>(stats.nodes) / elapsedSeconds);
@@ -52,6 +51,7 @@ void PrintNodeStatistics(double elapsedSeconds) {
 }
 
 void PrintTableStatistics() {
+  if (searchOptions.silent) return;
   const double hitRate = stats.tableReads ? 100.0 * static_cast<double>(stats.tableHits) /
                                                 static_cast<double>(stats.tableReads)
                                           : 0.0;
@@ -62,9 +62,28 @@ void PrintTableStatistics() {
 }
 
 void PrintGeneratorStatistics() {
+  if (searchOptions.silent) return;
   const double perCall =
       generatorCalls ? static_cast<double>(generatedMoves) / static_cast<double>(generatorCalls)
                      : 0.0;
   printf("%" PRIu64 " moves in %" PRIu64 " times (%5.2f)\n", generatedMoves, generatorCalls,
          perCall);
+}
+
+void PrintRemark(const char* remark) {
+  if (searchOptions.postThinking && !searchOptions.silent) printf("%s\n", remark);
+}
+
+void PrintWarning(const char* warning) {
+  if (!searchOptions.silent) printf("%s\n", warning);
+}
+
+void PrintIllegalTableMove(const char* text, bool withError) {
+  if (searchOptions.silent) return;
+  printf("Illegal move: %s\n", text);
+  if (withError) printf("Error (Illegal move): %s\n", text);
+}
+
+void PrintSumsLine() {
+  if (!searchOptions.silent) printf("\n");
 }

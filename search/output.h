@@ -11,3 +11,11 @@ void PrintThinkingLine(int depth, int16_t score, const PathMove* root);
 void PrintNodeStatistics(double elapsedSeconds);
 void PrintTableStatistics();
 void PrintGeneratorStatistics();
+// An early-stop remark ("--> Shortest mate found, stop searching"), when thinking is posted.
+void PrintRemark(const char* remark);
+void PrintWarning(const char* warning);
+// "Illegal move: %s" for a stored move that is not legal where it was found, and with
+// `withError` the error line that stops play.
+void PrintIllegalTableMove(const char* text, bool withError);
+// The blank line that goes with every recomputation of the piece-square sums.
+void PrintSumsLine();

@@ -16,17 +16,40 @@ static inline void DropLine(PathMove** line) {
 // Plays `move`, searches the reply position and takes the move back.
 static inline int16_t SearchCapture(const Move& move, int16_t alpha, int16_t beta,
                                     PathMove** line) {
-  MakeMove(move);
+  MakeMove(move, textForm);
   const int16_t score = static_cast<int16_t>(
       -Quiesce(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha), line, -2, 0, 0, 0));
   UnmakeMove();
   return score;
 }
 
+int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
+                  uint64_t storedNodes) {
+  // 1. Probe here when the caller has not.
+  if (probeDepth == -2) {
+    probeDepth = -1;
+    TableProbe probe;
+    if (settings.transpo && ProbeTable(&probe)) {
+      probeDepth = probe.depth;
+      storedValue = probe.value;
+      storedBound = probe.bound;
+      storedNodes = probe.nodeCount;
+    }
+  }
+  // 2.-7. The evaluation; a stored result it used stands for the nodes searched below it.
+  bool storedUsed;
+  const int16_t score = EvaluateLeaf(probeDepth, storedValue, storedBound, startPly, &storedUsed);
+  if (storedUsed && settings.keepMethod == kKeepBigAll) {
+    stats.nodes += storedNodes;
+    stats.creditedNodes += storedNodes;
+  }
+  return score;
+}
+
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
                 int16_t storedValue, uint8_t storedBound, uint64_t storedNodes) {
   // 1.-2. Stand pat; the evaluation also leaves the check analysis the captures need.
-  const int16_t standPat = EvaluateLeaf(probeDepth, storedValue, storedBound, storedNodes);
+  const int16_t standPat = ScoreLeaf(probeDepth, storedValue, storedBound, storedNodes);
   if (standPat >= beta) {
     stats.leafNodes++;
     stats.nodes++;

@@ -11,20 +11,30 @@
 #include "engine/movetext.h"
 #include "eval/evaltables.h"
 #include "eval/leaf.h"
-#include "protocol/clock.h"
-#include "protocol/commands.h"
-#include "protocol/loop.h"
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
-static inline int16_t Negate(int score) {
-  return static_cast<int16_t>(-score);
-}  // 16-bit on purpose
-
 static inline bool PastDeadline() {
-  return ProcessClock() > searchDeadline;
+  return ProcessClock() > limits.searchDeadline;
+}
+
+// A stored move that is not legal here: reported, and the search stops with its texts
+// written as in force mode; the front end stops playing when it ends.
+void StopOnIllegalTableMove(const Move& move, bool withError) {
+  char text[kMoveTextSize];
+  FormatMoveText(move, text, textForm);
+  PrintIllegalTableMove(text, withError);
+  textForm = MoveTextForm{kBlack, true};
+  stopSearch = 1;
+  stats.illegalTableMoves++;
+}
+
+// The evaluation tables of the phase, with the blank line of their sums.
+static void PrepareEvalTables() {
+  FillEvalTables();
+  PrintSumsLine();
 }
 
 // Searches the root move at `index`, already made on the board, into its line.
@@ -52,54 +62,51 @@ static void PutTableMoveFirst(Move* list, int count) {
   for (int i = 0; i < count && found < 0; i++)
     if (SameMove(list[i], probe.move)) found = i;
   if (found < 0) {
-    char text[kMoveTextSize];
-    SetCaptureSeparator();
-    FormatMoveText(probe.move, text);
-    printf("Illegal move: %s\n", text);
-    LeavePlay();
-    stats.illegalTableMoves++;
+    StopOnIllegalTableMove(probe.move, false);
   } else if (settings.ttMove && found > 0) {
     MoveToFront(list, found);
   }
 }
 
-void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
+SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
   // 1.-5. A clean start; the search always plays for the side to move.
+  SearchReport report{};
   generatedMoves = 0;
   generatorCalls = 0;
   analysisMateFound = 0;
   stopSearch = 0;
   searchStartTime = WallClock();
-  engineSide = sideToMove;
+  textForm = MoveTextForm{sideToMove, searchOptions.forceMode};
   for (PathMove*& path : rootPaths) path = nullptr;
   stats = SearchStats{};
   if (PastDeadline()) stopSearch = 1;
 
   // 6. No depth: a quiescence search whose result is not used, and no move.
   if (maxDepth <= 0) {
-    FillEvalTables();
+    PrepareEvalTables();
     PathMove* line = nullptr;
     Quiesce(-kInfinity, kInfinity, &line, -2, 0, 0, 0);
     FreePath(line);
     *chosenMove = Move{};
-    return;
+    return report;
   }
   // 7. Too deep to search: only the static score, and no move either.
   if (maxDepth > kMaxDepthLimit) {
-    EvaluateLeaf(0, 0, 0, 0);
+    bool storedUsed;
+    EvaluateLeaf(0, 0, 0, startPly, &storedUsed);
     *chosenMove = Move{};
-    return;
+    return report;
   }
 
   // 8.-11.
   startPly = history.ply;
   if (history.ply > kMaxStartPly) {
-    printf("Warning: startPly too big!\n");
+    PrintWarning("Warning: startPly too big!");
     startPly = kMaxStartPly;
   }
   if (settings.transpo && !settings.timeStamp) AgeTable();
   ClearHistoryTable();
-  FillEvalTables();
+  PrepareEvalTables();
 
   // 12. Mate or stalemate at the root ends play, also when the search started past its
   // deadline: left in play the engine would start the same search again and again.
@@ -107,11 +114,11 @@ void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
   int count = 0;
   GenerateMoves(&list, &count);
   if (count == 0) {
-    if (!IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove) && !stopSearch)
-      printf("1/2-1/2 {Stalemate}\n");
-    LeavePlay();
+    report.stalemate = !IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove) && !stopSearch;
+    report.leavePlay = true;
+    stopSearch = 1;
     *chosenMove = Move{};
-    return;
+    return report;
   }
 
   // 13.-15. Order, table move first, one line per root move.
@@ -129,7 +136,7 @@ void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
     // 2.
     for (int i = 0; i < count; i++) {
       // 2.1. The move is searched even when time has just run out.
-      MakeMove(list[i]);
+      MakeMove(list[i], textForm);
       if (PastDeadline()) stopSearch = 1;
       if (i == 0) {
         // 2.2. Aspiration window of one pawn around the previous score.
@@ -140,26 +147,43 @@ void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
           lower = static_cast<int16_t>(score - pawn);
           upper = static_cast<int16_t>(score + pawn);
         }
+        // A search that the stop cut short (the hard limit, or an error) returns the
+        // unwinding score, not a value: the previous iteration's move and score stand,
+        // and the depth stored at the finish is that iteration's.
+        const bool stoppedBefore = stopSearch != 0;
+        const int16_t previousScore = score;
+        const int iterationDepth = d;
         const int16_t v = SearchRootMove(0, d - 1, lower, upper);
-        if (v >= upper && !stopSearch) {
+        if (stopSearch && !stoppedBefore) {
+          score = d == 1 ? 0 : previousScore;
+        } else if (v >= upper && !stopSearch) {
           PrintThinkingLine(d, v, rootPaths[0]);
           score = SearchRootMove(0, d - 1, v, kInfinity);
+          if (stopSearch) score = previousScore;
         } else if (v <= lower && !stopSearch) {
           // A fail low is searched one ply deeper and the iteration takes that number.
           PrintThinkingLine(d + 1, v, rootPaths[0]);
           d++;
           score = SearchRootMove(0, d - 1, -kInfinity, v);
+          if (stopSearch) {
+            score = previousScore;
+            d = iterationDepth;
+          }
         } else {
           if (PastDeadline()) stopSearch = 1;
           score = (stopSearch && d == 1) ? 0 : v;
           PrintThinkingLine(d, v, rootPaths[0]);
         }
       } else {
-        // 2.3. Null-window test; a move that beats the best is searched fully and leads.
+        // 2.3. Null-window test; a move that beats the best is searched fully and leads,
+        // unless the stop cut its full search short.
         const int16_t v = SearchRootMove(i, d - 1, score, score + 1);
         if (v > score && !stopSearch) {
-          score = SearchRootMove(i, d - 1, v, kInfinity);
-          MoveToFront(list, i);
+          const int16_t full = SearchRootMove(i, d - 1, v, kInfinity);
+          if (!stopSearch) {
+            score = full;
+            MoveToFront(list, i);
+          }
         }
       }
       // 2.4.-2.5.
@@ -168,10 +192,10 @@ void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
       if (stopSearch) break;
       // 2.6. Nothing beats a mate at the shortest distance of this depth.
       if (score == kMate - d) {
-        if (analyzeMode) {
+        if (searchOptions.analyzeMode) {
           analysisMateFound = 1;
         } else {
-          if (postThinking) printf("--> Shortest mate found, stop searching\n");
+          PrintRemark("--> Shortest mate found, stop searching");
           stopSearch = 1;
           break;
         }
@@ -180,8 +204,8 @@ void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
     // 3. End of the iteration.
     elapsed = WallClock() - searchStartTime;
     if (!(list[0].flags & kCapture)) AddHistory(sideToMove, list[0], d);
-    if (!analyzeMode && score <= -kMateBound) {
-      if (postThinking) printf("--> Best value loses, stop searching\n");
+    if (!searchOptions.analyzeMode && score <= -kMateBound) {
+      PrintRemark("--> Best value loses, stop searching");
       stopSearch = 1;
       break;
     }
@@ -202,7 +226,8 @@ void SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
     const int storedDepth = d - 1 < 31 ? d - 1 : 31;
     StoreTable(storedDepth, kExact, score, *chosenMove, stats.nodes + stats.creditedNodes);
     PrintTableStatistics();
-    if (stats.illegalTableMoves != 0) LeavePlay();
+    if (stats.illegalTableMoves != 0) report.leavePlay = true;
   }
   PrintGeneratorStatistics();
+  return report;
 }

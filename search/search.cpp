@@ -2,10 +2,16 @@
 // and the legality test for moves that come from the table or from earlier lines.
 #include "search/search.h"
 
+#include <chrono>
+#include <climits>
 #include <cstring>
 
+#include "config/settings.h"
 #include "engine/attacks.h"
 
+SearchLimits limits = {0, INT_MAX, 96};
+SearchOptions searchOptions;
+MoveTextForm textForm;
 SearchStats stats;
 uint8_t stopSearch;
 uint16_t startPly;
@@ -14,6 +20,21 @@ int analysisMateFound;
 int reducedSearch;
 uint16_t historyTable[2][kSquareLimit][kSquareLimit];
 PathMove* rootPaths[kMaxRootMoves];
+
+// Taken during static initialisation, before main runs.
+static const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
+
+int ProcessClock() {
+  const auto elapsed = std::chrono::steady_clock::now() - processStart;
+  return ClampToInt(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+double WallClock() {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<double>(
+             std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count()) /
+         1000.0;
+}
 
 void ClearHistoryTable() {
   memset(historyTable, 0, sizeof historyTable);

@@ -1,13 +1,12 @@
-// Root search, alpha-beta and quiescence, with the state they share with the front end.
+// Root search, alpha-beta and quiescence: the limits and options the front end hands
+// down, the report that comes back, and the state the searches share.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/board.h"
-
-constexpr int16_t kInfinity = 16000;
-constexpr int16_t kMate = 10000;
-constexpr int16_t kMateBound = 9900;
+#include "engine/movetext.h"
+#include "eval/leaf.h"
 
 // Depth limits above this return at once without a move.
 constexpr int kMaxDepthLimit = 96;
@@ -20,6 +19,39 @@ constexpr int kMaxRootMoves = 256;
 // only stands pat.
 constexpr int kFullWidthPlyLimit = kMaxPly - 256;
 constexpr int kQuiescePlyLimit = kMaxPly - 8;
+
+// The limits of a search, filled in by the front end before each one.
+struct SearchLimits {
+  // Process-clock milliseconds: past it no further root move or iteration starts.
+  int searchDeadline;
+  // Process-clock milliseconds: past it the search stops wherever it is.
+  int hardDeadline;
+  // Iterations to run: 1..kMaxDepthLimit, or a special case (see SearchRoot).
+  int8_t depthLimit;
+};
+extern SearchLimits limits;
+
+// What shapes a search's behaviour and output besides its limits, set by the front end
+// before each search.
+struct SearchOptions {
+  bool analyzeMode;     // no early stop on a found mate or a lost position
+  bool postThinking;    // thinking lines and the early-stop remarks
+  bool icsMode;         // a server copy of each thinking line
+  bool positionEdited;  // thinking lines after a mate in analysis carry the remark
+  bool forceMode;       // move texts are written as in force mode
+  bool silent;          // nothing printed at all (tools)
+};
+extern SearchOptions searchOptions;
+
+// How a search ended, for the front end to act on.
+struct SearchReport {
+  bool stalemate;  // the root position has no move and its king is not attacked
+  bool leavePlay;  // no move at the root, or a stored move that is not legal: stop playing
+};
+
+// The form of the move texts the search writes: those of the side to move at the root
+// are the engine's own; after a search error all are written as in force mode.
+extern MoveTextForm textForm;
 
 struct SearchStats {
   uint64_t nodes;
@@ -51,7 +83,29 @@ void AddHistory(int colour, const Move& move, int depth);
 // leaves every other state (check analysis, counters, history texts) untouched.
 bool IsPlayableMove(const Move& move);
 
-void SearchRoot(int8_t depthLimit, Move* bestMove, int16_t* lastScore);
+// The scores of the searches are 16-bit; negating one is a 16-bit result on purpose.
+inline int16_t Negate(int score) {
+  return static_cast<int16_t>(-score);
+}
+
+// Milliseconds since the process started (deadlines).
+int ProcessClock();
+// Wall-clock seconds with a millisecond fraction (displayed times).
+double WallClock();
+
+// A stored move that is not legal where it was found: reports it (with the error line
+// when `withError`), stops the search with its texts in force-mode form and counts
+// illegalTableMoves; the report of the search then tells the front end to stop playing.
+void StopOnIllegalTableMove(const Move& move, bool withError);
+
+// Finds the move of the side to move within `limits`: the best move (from-square 0 for
+// none) and its score from the side to move's view.
+SearchReport SearchRoot(int8_t depthLimit, Move* bestMove, int16_t* lastScore);
 int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line);
+// The leaf evaluation with the table: probe depth -2 probes the table here, -1 means no
+// table information, 0..31 passes the caller's probe result. Under the BigAll keeping
+// method a stored result that was used credits its node count.
+int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
+                  uint64_t storedNodes);
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
                 int16_t storedValue, uint8_t storedBound, uint64_t storedNodes);

@@ -7,7 +7,6 @@
 
 #include "config/settings.h"
 #include "engine/movetext.h"
-#include "protocol/loop.h"
 #include "search/search.h"
 
 TableEntry* transpositionTable;
@@ -18,8 +17,8 @@ uint8_t codeFlags[8];
 uint8_t promotionCode[128];
 Piece codePromotion[4];
 
-// Seven low bits of keyBits carry bound and depth, so fewer index bits cannot work.
-constexpr int kMinTableBits = 7;
+// Seven low bits of keyBits carry bound and depth, so fewer index bits cannot work
+// (kMinTableBits).
 constexpr int kMaxStoredDepth = 31;
 constexpr int kEntryBytes = sizeof(TableEntry);
 
@@ -67,7 +66,7 @@ void ReleaseTranspositionTable() {
   transpositionTable = nullptr;
 }
 
-void InitTranspositionTable() {
+bool InitTranspositionTable(bool report) {
   ReleaseTranspositionTable();
   settings.transpo = 1;
   settings.ref = 1;
@@ -79,23 +78,25 @@ void InitTranspositionTable() {
   settings.useFlag = 1;
   settings.ageLimit = 720;
   settings.keepMethod = kKeepNew;
-  PrintTableDefaults();
-  PrintSearchSettings();
+  if (report) {
+    PrintTableDefaults();
+    PrintSearchSettings();
+  }
   if (settings.transpo) {
     const uint64_t entries = uint64_t{1} << settings.nrTtBits;
-    printf("Initializing transposition table (%lu entries * %d)",
-           static_cast<unsigned long>(entries), kEntryBytes);
-    printf(" --> %lu bytes", static_cast<unsigned long>(entries * kEntryBytes));
-    fflush(stdout);
+    if (report) {
+      // Out before the allocation, so that a failing one shows what was asked for.
+      printf("Initializing transposition table (%lu entries * %d)",
+             static_cast<unsigned long>(entries), kEntryBytes);
+      printf(" --> %lu bytes", static_cast<unsigned long>(entries * kEntryBytes));
+      fflush(stdout);
+    }
     AllocateTranspositionTable();
-    printf("\n");
+    if (report) printf("\n");
   }
   // From here on nrTtBits counts the index bits of one half.
   if (settings.twoLevelTable) settings.nrTtBits--;
-  if (settings.nrTtBits < kMinTableBits) {
-    printf("\nERROR: nrTtBits must be at least %d.\n", kMinTableBits);
-    EndProcess(0);
-  }
+  return settings.nrTtBits >= kMinTableBits;
 }
 
 void InitMovePacking() {
@@ -291,8 +292,7 @@ PathMove* NewPathMove(const Move& move) {
   PathMove* node = static_cast<PathMove*>(AllocateOrDie(sizeof(PathMove)));
   allocatedPathMoves++;
   char text[kMoveTextSize];
-  SetCaptureSeparator();
-  FormatMoveText(move, text);
+  FormatMoveText(move, text, textForm);
   CopyPathText(node->text, text);
   node->move = move;
   node->next = nullptr;

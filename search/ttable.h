@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "engine/board.h"
+#include "eval/leaf.h"
 
-constexpr uint8_t kBoundEmpty = 0;
-constexpr uint8_t kExact = 1;
-constexpr uint8_t kUpperBound = 2;
-constexpr uint8_t kLowerBound = 3;
+// An entry records one of the bounds of eval/leaf.h (kBoundEmpty, kExact, kUpperBound,
+// kLowerBound), which the leaf evaluation reads.
+
+// Index bits of one half of the table below which the key bits no longer fit.
+constexpr int kMinTableBits = 7;
 
 enum KeepMethod : uint8_t {
   kKeepNew = 0,
@@ -46,9 +48,11 @@ extern uint8_t codeFlags[8];        // 3-bit code -> move flags
 extern uint8_t promotionCode[128];  // promotion piece (either colour) -> 2-bit code
 extern Piece codePromotion[4];      // 2-bit code -> piece kind without colour
 
-// Sets the defaults, prints them, releases any earlier table and allocates a cleared one;
-// afterwards nrTtBits counts the index bits of one half of a two-level table.
-void InitTranspositionTable();
+// Sets the defaults, releases any earlier table and allocates a cleared one; with
+// `report` it prints the defaults, the settings and the size. Afterwards nrTtBits counts
+// the index bits of one half of a two-level table; false when that is below
+// kMinTableBits (the table cannot be used).
+bool InitTranspositionTable(bool report);
 void ReleaseTranspositionTable();
 void PrintTableDefaults();
 void PrintSearchSettings();

@@ -11,11 +11,11 @@
 
 #include "blackbox.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "protocol/commands.h"
 #include "protocol/loop.h"
+#include "search/game.h"
 #include "search/search.h"
 
 namespace {
@@ -59,14 +59,14 @@ const char* const kStartDiagram =
 // Plays a move given by its squares, taking flags and capture from the board.
 void Play(Square from, Square to, uint8_t flags = 0) {
   Move move{from, to, board[to], 0, static_cast<uint8_t>(flags | (board[to] ? kCapture : 0))};
-  MakeMove(move);
+  MakeMove(move, OwnTextForm());
 }
 
 // Feeds `script` to the edit reader, then puts standard input back.
 std::string Edit(const std::string& script) {
   FILE* stream = fmemopen(const_cast<char*>(script.data()), script.size(), "r");
   inputStream = stream;
-  std::string output = Capture([] { EditPosition(); });
+  std::string output = Capture([] { EditPosition(blackMovesFirst ? kBlack : kWhite); });
   inputStream = stdin;
   fclose(stream);
   return output;
@@ -266,7 +266,8 @@ TEST_F(Display, EditRefusesPositionsThatCannotBePlayed) {
     blackMovesFirst = c.blackFirst;
     const std::string output = Edit(c.script);
     EXPECT_NE(output.find(c.error), std::string::npos) << c.script << output;
-    EXPECT_NE(output.find("WTM\t"), std::string::npos) << "the board is still shown";
+    EXPECT_NE(output.find(c.blackFirst ? "BTM\t" : "WTM\t"), std::string::npos)
+        << "the board is still shown, with the side to move";
     if (std::string(c.error).find("second king") == std::string::npos) {
       EXPECT_FALSE(gameReady) << c.script;
     }
@@ -343,6 +344,64 @@ TEST(DisplaySession, BlackToMoveAfterEditAcceptsBlacksMove) {
   const EngineRun run =
       RunEngine("xboard\nnew\nforce\na2a3\nedit\n#\nKe1\nPd2\nc\nKe8\nPe7\n.\ne7e5\nundo\n");
   EXPECT_TRUE(Contains(run.output, "Undoing move 1... e7-e5 \n")) << run.output;
+}
+
+// xboard's set-up of r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/1PPP1PPP/RNBQKB1R b KQkq - 1 3
+// (black to move, no white pawn on a2), line for line as xboard 4.9.1 sends it to an
+// engine without setboard: black (with force after it) marks black to move, then edit.
+constexpr const char* kBlackToMoveSetUp =
+    "force\nblack\nforce\nedit\n#\nPe4\nNf3\nPb2\nPc2\nPd2\nPf2\nPg2\nPh2\nRa1\nNb1\n"
+    "Bc1\nQd1\nKe1\nBf1\nRh1\nc\nRa8\nBc8\nQd8\nKe8\nBf8\nNg8\nRh8\nPa7\nPb7\nPc7\n"
+    "Pd7\nPf7\nPg7\nPh7\nNc6\nPe5\n.\n";
+
+// The side shown by the diagram that follows the engine's move (the position it moved in).
+std::string SideOfTheEngineMove(const std::string& output) {
+  const size_t move = output.find("\nmove ");
+  if (move == std::string::npos) return "no move";
+  const size_t side = output.find("TM\t", move);
+  return side == std::string::npos ? "no diagram" : output.substr(side - 1, 3);
+}
+
+TEST(DisplaySession, SetUpPositionsKeepTheSideTheGuiMeant) {
+  const std::string start = "xboard\nprotover 2\nnew\nlevel 0 0:20 1\npost\nhard\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* editDiagram;  // side shown after the edit
+    const char* engineMoves;  // side of the engine's move
+    const char* boardAfter;   // a line of the diagram shown with the engine's move
+  };
+  const Case cases[] = {
+      // The opponent (black) moves first; the engine answers for white.
+      {"engine white",
+       start + kBlackToMoveSetUp +
+           "computer\nname fairymax\ntime 2000\notim 2000\n"
+           "f8d6\nwhite\ngo\n",
+       "BTM", "WTM", "6 |:::   :n: b :::   :::   |\n"},
+      // The engine has black and moves first.
+      {"engine black",
+       start + kBlackToMoveSetUp +
+           "computer\nname fairymax\nwhite\ntime 1500\n"
+           "otim 1500\nblack\ngo\n",
+       "BTM", "BTM", "3 |   :::   :::   :N:   :::|\n"},
+      // With a white pawn on a2 xboard plays a2a3 instead of sending black.
+      {"a2a3 mark", start + "force\na2a3\nedit\n#\nPa2\nPe4\nKe1\nc\nPe7\nKe8\n.\ngo\n", "BTM",
+       "BTM", "2 |:P:   :::   :::   :::   |\n"},
+      // black followed by anything but force is no mark: the edit is white to move.
+      {"black then a move", start + "force\nblack\ne2e4\nedit\n#\nPe2\nKe1\nc\nPe7\nKe8\n.\ngo\n",
+       "WTM", "WTM", "2 |:::   :::   :P:   :::   |\n"},
+  };
+  for (const Case& c : cases) {
+    const EngineRun run = RunEngine(c.script);
+    const size_t edit = run.output.find("TM\t");
+    ASSERT_NE(edit, std::string::npos) << c.name << run.output;
+    EXPECT_EQ(run.output.substr(edit - 1, 3), c.editDiagram) << c.name;
+    EXPECT_EQ(SideOfTheEngineMove(run.output), c.engineMoves) << c.name << run.output;
+    const size_t move = run.output.find("\nmove ");
+    EXPECT_NE(run.output.find(c.boardAfter, move == std::string::npos ? 0 : move),
+              std::string::npos)
+        << c.name << run.output;
+  }
 }
 
 TEST(DisplaySession, CastlingAfterEditMovesARealRook) {

@@ -7,12 +7,12 @@
 
 #include "blackbox.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "eval/evaltables.h"
 #include "protocol/loop.h"
+#include "search/game.h"
 
 namespace {
 
@@ -209,16 +209,16 @@ TEST_F(PositionTest, TwoMoveOrdersGiveOneKey) {
   Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const Move nf3{Sq("g1"), Sq("f3"), 0, 0, 0}, nc3{Sq("b1"), Sq("c3"), 0, 0, 0};
   const Move nf6{Sq("g8"), Sq("f6"), 0, 0, 0}, nc6{Sq("b8"), Sq("c6"), 0, 0, 0};
-  MakeMove(nf3);
-  MakeMove(nf6);
-  MakeMove(nc3);
-  MakeMove(nc6);
+  MakeMove(nf3, OwnTextForm());
+  MakeMove(nf6, OwnTextForm());
+  MakeMove(nc3, OwnTextForm());
+  MakeMove(nc6, OwnTextForm());
   const HashKey first = CurrentKey();
   for (int i = 0; i < 4; i++) UnmakeMove();
-  MakeMove(nc3);
-  MakeMove(nc6);
-  MakeMove(nf3);
-  MakeMove(nf6);
+  MakeMove(nc3, OwnTextForm());
+  MakeMove(nc6, OwnTextForm());
+  MakeMove(nf3, OwnTextForm());
+  MakeMove(nf6, OwnTextForm());
   EXPECT_TRUE(SameKey(first, CurrentKey()));
   ExpectConsistent();
 }
@@ -226,7 +226,7 @@ TEST_F(PositionTest, TwoMoveOrdersGiveOneKey) {
 TEST_F(PositionTest, DoublePushKeysAndEnPassantSquare) {
   Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const HashKey before = CurrentKey();
-  MakeMove(Move{Sq("e2"), Sq("e4"), 0, 0, kDoublePush});
+  MakeMove(Move{Sq("e2"), Sq("e4"), 0, 0, kDoublePush}, OwnTextForm());
   EXPECT_EQ(history.enPassantSquare[1], Sq("e3"));
   EXPECT_EQ(history.lastIrreversiblePly[1], 1);
   HashKey expected = before;
@@ -235,7 +235,7 @@ TEST_F(PositionTest, DoublePushKeysAndEnPassantSquare) {
   XorKey(expected, enPassantHashTable[5]);
   XorKey(expected, movedHash);
   EXPECT_TRUE(SameKey(expected, CurrentKey()));
-  MakeMove(Move{Sq("g8"), Sq("f6"), 0, 0, 0});
+  MakeMove(Move{Sq("g8"), Sq("f6"), 0, 0, 0}, OwnTextForm());
   XorKey(expected, enPassantHashTable[5]);
   XorKey(expected, knightHashTable[kBlack][Sq("g8")]);
   XorKey(expected, knightHashTable[kBlack][Sq("f6")]);
@@ -281,7 +281,7 @@ TEST_F(PositionTest, MakeUnmakeRestoresEverything) {
         material[colour] += pieceValue[pieceList[colour][i].piece];
     const Snapshot before = Take();
     const PieceEntry lastBlack = pieceList[kBlack][pieceCount[kBlack] - 1];
-    MakeMove(c.move);
+    MakeMove(c.move, OwnTextForm());
     ExpectConsistent();
     UnmakeMove();
     ExpectSame(before, Take());
@@ -301,18 +301,18 @@ TEST_F(PositionTest, IncrementalTermsOfCastlingCapturesAndPromotion) {
   const int16_t* rook = evalTable[kWhite][3];
   const int16_t* king = evalTable[kWhite][5];
   int16_t before = pieceSquareSum[kWhite];
-  MakeMove(Move{Sq("e1"), Sq("g1"), 0, 0, kShortCastling});
+  MakeMove(Move{Sq("e1"), Sq("g1"), 0, 0, kShortCastling}, OwnTextForm());
   EXPECT_EQ(pieceSquareSum[kWhite],
             before + king[Sq("g1")] - king[Sq("e1")] + rook[Sq("f1")] - rook[Sq("h1")] + 40);
   EXPECT_EQ(history.castlingRights[1], kBlackShort | kBlackLong);
   UnmakeMove();
-  MakeMove(Move{Sq("e1"), Sq("c1"), 0, 0, kLongCastling});
+  MakeMove(Move{Sq("e1"), Sq("c1"), 0, 0, kLongCastling}, OwnTextForm());
   EXPECT_EQ(pieceSquareSum[kWhite],
             before + king[Sq("c1")] - king[Sq("e1")] + rook[Sq("d1")] - rook[Sq("a1")] + 20);
   UnmakeMove();
   // A rook taken on a8 removes black's long right although White moved.
   const int16_t blackBefore = pieceSquareSum[kBlack];
-  MakeMove(Move{Sq("a1"), Sq("a8"), kRook, 0, kCapture});
+  MakeMove(Move{Sq("a1"), Sq("a8"), kRook, 0, kCapture}, OwnTextForm());
   EXPECT_EQ(history.castlingRights[1], kWhiteShort | kBlackShort);
   EXPECT_EQ(pieceSquareSum[kBlack], blackBefore - evalTable[kBlack][3][Sq("a8")] - 1);
 }
@@ -395,9 +395,8 @@ TEST_F(PositionTest, MoveTexts) {
     Place(c.fen);
     engineSide = static_cast<uint8_t>(c.engine);
     forceMode = c.force;
-    SetCaptureSeparator();
     char text[kMoveTextSize];
-    FormatMoveText(c.move, text);
+    FormatMoveText(c.move, text, OwnTextForm());
     EXPECT_STREQ(text, c.text) << c.fen;
   }
 }
@@ -414,16 +413,16 @@ TEST(PathText, NineCharacterCastlingFitsEightBytes) {
 TEST_F(PositionTest, HistoryTextCache) {
   Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const Move e4{Sq("e2"), Sq("e4"), 0, 0, kDoublePush}, e5{Sq("e7"), Sq("e5"), 0, 0, kDoublePush};
-  MakeMove(e4);
-  MakeMove(e5);
+  MakeMove(e4, OwnTextForm());
+  MakeMove(e5, OwnTextForm());
   EXPECT_STREQ(history.historyText[1], " e7-e5 ");
   UnmakeMove();
   UnmakeMove();
   EXPECT_EQ(history.historyLength, 2);
-  MakeMove(e4);  // the same move again keeps the recorded continuation
+  MakeMove(e4, OwnTextForm());  // the same move again keeps the recorded continuation
   EXPECT_EQ(history.historyLength, 2);
   UnmakeMove();
-  MakeMove(Move{Sq("d2"), Sq("d4"), 0, 0, kDoublePush});
+  MakeMove(Move{Sq("d2"), Sq("d4"), 0, 0, kDoublePush}, OwnTextForm());
   EXPECT_EQ(history.historyLength, 1);
   EXPECT_STREQ(history.historyText[0], " d2-d4 ");
 }

@@ -8,13 +8,13 @@
 
 #include "config/settings.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "eval/evaltables.h"
 #include "eval/leaf.h"
 #include "protocol/gameend.h"
 #include "protocol/loop.h"
+#include "search/game.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
@@ -124,7 +124,7 @@ TEST_F(EvalTest, StructureScore) {
     endgameReached = c.endgame;
     engineSide = static_cast<uint8_t>(c.engine);
     SetUpPosition(c.fen);
-    AnalyseMaterial();
+    AnalyseMaterial(engineSide);
     EXPECT_EQ(structureScore, c.expected)
         << c.fen << " engine " << c.engine << " endgame " << c.endgame;
   }
@@ -177,7 +177,7 @@ TEST_F(EvalTest, RaisedPawnValueFollowsTheEngineSidesMen) {
   for (const Case& c : cases) {
     raisedPawnValue = 0;
     SetUpPosition(c.fen);
-    AnalyseMaterial();
+    AnalyseMaterial(engineSide);
     EXPECT_EQ(raisedPawnValue, c.expected) << c.fen;
   }
 }
@@ -210,7 +210,7 @@ TEST_F(EvalTest, DrawFlagsForTheListedMaterial) {
     endgameReached = c.endgame;
     insufficientMaterial = drawOffered = futilePosition = 0;
     SetUpPosition(c.fen);
-    AnalyseMaterial();
+    ApplyMaterialVerdict(AnalyseMaterial(engineSide));
     EXPECT_EQ(insufficientMaterial, c.insufficient) << c.fen << " endgame " << c.endgame;
     EXPECT_EQ(drawOffered, c.futile) << c.fen;
     EXPECT_EQ(futilePosition, c.futile) << c.fen;
@@ -218,7 +218,7 @@ TEST_F(EvalTest, DrawFlagsForTheListedMaterial) {
   // The flags are only ever raised here, never cleared.
   insufficientMaterial = drawOffered = futilePosition = 1;
   SetUpPosition(kInitialFen);
-  AnalyseMaterial();
+  ApplyMaterialVerdict(AnalyseMaterial(engineSide));
   EXPECT_EQ(insufficientMaterial + drawOffered + futilePosition, 3);
 }
 
@@ -302,7 +302,7 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
         engineSide = static_cast<uint8_t>(engine);
         raisedPawnValue = 0;  // a raised pawn from the last position would change the material
         SetUpPosition(fen);
-        AnalyseMaterial();
+        AnalyseMaterial(engineSide);
         const int balance = Balance();
         const int16_t whiteSum = pieceSquareSum[kWhite], blackSum = pieceSquareSum[kBlack];
         const int structure = structureScore;
@@ -310,7 +310,7 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
         engineSide = static_cast<uint8_t>(1 - engine);
         raisedPawnValue = 0;
         SetUpPosition(mirror);
-        AnalyseMaterial();
+        AnalyseMaterial(engineSide);
         EXPECT_EQ(Balance(), balance) << fen << " / " << mirror << " endgame " << endgame;
         EXPECT_EQ(pieceSquareSum[kBlack], whiteSum) << fen << " endgame " << endgame;
         EXPECT_EQ(pieceSquareSum[kWhite], blackSum) << fen << " endgame " << endgame;
@@ -324,14 +324,15 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
   }
 }
 
-TEST_F(EvalTest, SumEvalTablesWritesAnEmptyLineAndSumsTheLists) {
+TEST_F(EvalTest, SumEvalTablesSumsTheListsSilently) {
   SetUpPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   EXPECT_EQ(pieceSquareSum[kWhite], 1);  // pawn e2 15/10, king e1 0
   EXPECT_EQ(pieceSquareSum[kBlack], 0);
   testing::internal::CaptureStdout();
   ClearBoard();
   SumEvalTables();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\n");  // ClearBoard sums too
+  // The blank line that goes with the sums is the front end's and the search's to print.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(pieceSquareSum[kWhite], 0);
   EXPECT_EQ(pieceSquareSum[kBlack], 0);
 }
@@ -356,8 +357,8 @@ TEST_F(EvalTest, GamePhaseSwitchesOnceBothSidesAreLow) {
     analyzeMode = c.analyze;
     SetUpPosition(c.fen);
     testing::internal::CaptureStdout();
-    CheckGamePhase();
-    CheckGamePhase();  // a second check prints nothing more
+    AnnounceGamePhase(CheckGamePhase(analyzeMode != 0));
+    AnnounceGamePhase(CheckGamePhase(analyzeMode != 0));  // a second check prints nothing more
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(endgameReached, c.switches) << c.fen;
     EXPECT_EQ(out, c.switches ? "\n[Torvane] endgame reached\n" : "") << c.fen;
@@ -388,21 +389,21 @@ TEST_F(LeafTest, MateStalemateAndCheck) {
                          {Sq("e7"), Sq("e5"), 0, 0, kDoublePush},
                          {Sq("g2"), Sq("g4"), 0, 0, kDoublePush},
                          {Sq("d8"), Sq("h4"), 0, 0, 0}};
-  for (const Move& m : moves) MakeMove(m);
+  for (const Move& m : moves) MakeMove(m, OwnTextForm());
   startPly = 1;
   lastLeafScore = 1234;
-  EXPECT_EQ(EvaluateLeaf(-1, 0, 0, 0), -9997);
+  EXPECT_EQ(ScoreLeaf(-1, 0, 0, 0), -9997);
   EXPECT_EQ(lastLeafScore, 1234);
 
   // Stalemate with a queen up.
   SetUpPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
   startPly = 0;
-  EXPECT_EQ(EvaluateLeaf(-1, 0, 0, 0), 0);
+  EXPECT_EQ(ScoreLeaf(-1, 0, 0, 0), 0);
   EXPECT_EQ(lastLeafScore, 1234);
 
   // In check with a way out: no static value.
   SetUpPosition("4k3/8/8/8/8/8/8/4R1K1 b - - 0 1");
-  EXPECT_EQ(EvaluateLeaf(-1, 0, 0, 0), -16000);
+  EXPECT_EQ(ScoreLeaf(-1, 0, 0, 0), -16000);
   EXPECT_EQ(lastLeafScore, 1234);
 }
 
@@ -433,7 +434,7 @@ TEST_F(LeafTest, StaticScoreAndStoredBounds) {
     SetupPawnUp(c.side);
     settings.ttValue = c.ttValue;
     structureScore = c.structure;
-    const int16_t score = EvaluateLeaf(c.depth, c.value, c.bound, 777);
+    const int16_t score = ScoreLeaf(c.depth, c.value, c.bound, 777);
     EXPECT_EQ(score, c.expected) << c.side << " depth " << int(c.depth) << " bound "
                                  << int(c.bound);
     EXPECT_EQ(lastLeafScore, c.expected);
@@ -443,14 +444,14 @@ TEST_F(LeafTest, StaticScoreAndStoredBounds) {
 TEST_F(LeafTest, ProbesTheTableItselfAndCreditsUnderBigAll) {
   settings.hashBits = 10;
   testing::internal::CaptureStdout();
-  InitTranspositionTable();
+  InitTranspositionTable(true);
   InitMovePacking();
   testing::internal::GetCapturedStdout();
-  settings.keepMethod = kKeepBigAll;
   SetupPawnUp("w");
+  settings.keepMethod = kKeepBigAll;  // after the set-up, which restores the table defaults
   StoreTable(4, kExact, 35, Move{Sq("e2"), Sq("e3"), 0, 0, 0}, 500);
   stats = SearchStats{};
-  EXPECT_EQ(EvaluateLeaf(-2, 0, 0, 0), 35);
+  EXPECT_EQ(ScoreLeaf(-2, 0, 0, 0), 35);
   EXPECT_EQ(stats.tableReads, 1u);
   EXPECT_EQ(stats.tableHits, 1u);
   EXPECT_EQ(stats.nodes, 500u);
@@ -459,7 +460,7 @@ TEST_F(LeafTest, ProbesTheTableItselfAndCreditsUnderBigAll) {
   // ttValue off: still probed and counted, but the entry changes nothing.
   settings.ttValue = 0;
   stats = SearchStats{};
-  EXPECT_EQ(EvaluateLeaf(-2, 0, 0, 0), 101);
+  EXPECT_EQ(ScoreLeaf(-2, 0, 0, 0), 101);
   EXPECT_EQ(stats.tableReads, 1u);
   EXPECT_EQ(stats.nodes, 0u);
 
@@ -467,15 +468,15 @@ TEST_F(LeafTest, ProbesTheTableItselfAndCreditsUnderBigAll) {
   settings.ttValue = 1;
   settings.transpo = 0;
   stats = SearchStats{};
-  EXPECT_EQ(EvaluateLeaf(-2, 0, 0, 0), 101);
+  EXPECT_EQ(ScoreLeaf(-2, 0, 0, 0), 101);
   EXPECT_EQ(stats.tableReads, 0u);
 
   // Probe depth -1 passed in: no probe and no refinement; New credits nothing.
   settings.transpo = 1;
   settings.keepMethod = kKeepNew;
   stats = SearchStats{};
-  EXPECT_EQ(EvaluateLeaf(-1, 35, kExact, 500), 101);
-  EXPECT_EQ(EvaluateLeaf(2, 35, kExact, 500), 35);
+  EXPECT_EQ(ScoreLeaf(-1, 35, kExact, 500), 101);
+  EXPECT_EQ(ScoreLeaf(2, 35, kExact, 500), 35);
   EXPECT_EQ(stats.tableReads, 0u);
   EXPECT_EQ(stats.nodes, 0u);
 }

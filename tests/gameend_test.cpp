@@ -9,10 +9,10 @@
 
 #include "blackbox.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "protocol/loop.h"
+#include "search/game.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ Square At(const char* name) {
 void Play(const char* from, const char* to) {
   const Square f = At(from), t = At(to);
   Move move{f, t, board[t], 0, static_cast<uint8_t>(board[t] ? kCapture : 0)};
-  MakeMove(move);
+  MakeMove(move, OwnTextForm());
 }
 
 class GameEnd : public testing::Test {
@@ -174,7 +174,7 @@ TEST_F(GameEnd, PositionsDifferingInRightsOrEnPassantAreNotRepetitions) {
     for (const auto& [from, to] : c.moves) {
       const bool doublePush = board[At(from)] == (kPawn | kWhite) && At(to) - At(from) == 32;
       Move move{At(from), At(to), 0, 0, static_cast<uint8_t>(doublePush ? kDoublePush : 0)};
-      MakeMove(move);
+      MakeMove(move, OwnTextForm());
     }
     EXPECT_EQ(GameRepetitionCount(), c.count) << c.name;
   }

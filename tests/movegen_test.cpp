@@ -17,10 +17,10 @@
 
 #include "engine/attacks.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "eval/evaltables.h"
+#include "search/game.h"
 
 namespace {
 
@@ -526,7 +526,7 @@ uint64_t CheckedPerft(int depth, std::string& failure) {
   uint64_t nodes = 0;
   const Snapshot before = TakeSnapshot();
   for (const Move& m : moves) {
-    MakeMove(m);
+    MakeMove(m, MoveTextForm{kBlack, false});  // texts are not looked at here
     char why[160];
     if (!PositionIsConsistent(why, sizeof why))
       failure = "after MakeMove " + Describe(m) + ": " + why;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,12 +18,12 @@
 #include "blackbox.h"
 #include "config/settings.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "protocol/clock.h"
 #include "protocol/commands.h"
 #include "protocol/loop.h"
 #include "protocol/moveinput.h"
+#include "search/game.h"
 #include "search/search.h"
 
 namespace {
@@ -439,7 +440,7 @@ void ResetFrontEnd() {
   movesLeft = 0;
   movesLeftTenth = 0;
   timeBudget = 0;
-  depthLimit = 80;
+  limits.depthLimit = 80;
 }
 
 class CommandState : public testing::Test {
@@ -456,7 +457,7 @@ TEST_F(CommandState, NewSetsUpTheGame) {
   EXPECT_EQ(engineSide, kBlack);
   EXPECT_EQ(forceMode, 0);
   EXPECT_EQ(moveCount, 0);
-  EXPECT_EQ(depthLimit, 80);
+  EXPECT_EQ(limits.depthLimit, 80);
   EXPECT_EQ(timeBudget, 0);
   EXPECT_EQ(ignoreEmptyMove, 1);
   EXPECT_EQ(history.castlingRights[history.ply], kAllCastling);
@@ -466,7 +467,7 @@ TEST_F(CommandState, NewSetsUpTheGame) {
   // Two games in one process start alike.
   Send("sd 5");
   SendCaptured("new");
-  EXPECT_EQ(depthLimit, 80);
+  EXPECT_EQ(limits.depthLimit, 80);
   EXPECT_EQ(timeBudget, 0);
   EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
 }
@@ -659,7 +660,7 @@ TEST(Clock, CommandsSetBudgetAndDepth) {
     fflush(stdout);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(timeBudget, c.budget) << c.name;
-    EXPECT_EQ(depthLimit, c.depth) << c.name;
+    EXPECT_EQ(limits.depthLimit, c.depth) << c.name;
     EXPECT_EQ(movesPerSession, c.movesPerSession) << c.name;
     EXPECT_EQ(increment, c.increment) << c.name;
     EXPECT_EQ(timeLeft, c.timeLeft) << c.name;
@@ -699,40 +700,55 @@ TEST(Clock, GoCommandAddsItsTerm) {
   EXPECT_EQ(timeBudget, 2003);
 }
 
+// level's base is minutes, not a clock reading: after time 30000 (five minutes) the
+// hard limit stays at half of those five minutes whatever level says next.
+TEST(Clock, HardLimitComesOnlyFromTheClockReading) {
+  ResetFrontEnd();
+  for (const char* script :
+       {"time 30000\nlevel 40 5 0\nsd 6\n", "level 40 5 0\ntime 30000\nsd 6\n"}) {
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) SendCaptured(line);
+    StartTurnClock();
+    const int now = ProcessClock();
+    EXPECT_GE(limits.hardDeadline, now + 149000) << script;
+    EXPECT_LE(limits.hardDeadline, now + 150000) << script;
+  }
+}
+
 TEST(Clock, TurnDeadlineAndDepthGuard) {
   ResetFrontEnd();
-  timeLeft = 1000000;  // whatever earlier tests told the clock, it is no limit here
+  Send("time 1000000");  // whatever earlier tests told the clock, it is no limit here
   timeBudget = 5000;
   StartTurnClock();
   const int now = ProcessClock();
-  EXPECT_GE(searchDeadline, now + 4000);
-  EXPECT_LE(searchDeadline, now + 5000);
+  EXPECT_GE(limits.searchDeadline, now + 4000);
+  EXPECT_LE(limits.searchDeadline, now + 5000);
 
   // The hard stop: three budgets, at most half the clock once a time command gave it,
   // never less than the least search time.
-  EXPECT_GE(hardDeadline, now + 14000);
-  EXPECT_LE(hardDeadline, now + 15000);
+  EXPECT_GE(limits.hardDeadline, now + 14000);
+  EXPECT_LE(limits.hardDeadline, now + 15000);
   Send("time 2000");  // 20 s left: budget 0, the hard stop at the least search time
   StartTurnClock();
-  EXPECT_LE(hardDeadline, ProcessClock() + kLeastSearchTime);
+  EXPECT_LE(limits.hardDeadline, ProcessClock() + kLeastSearchTime);
   timeBudget = 9000;  // an increment larger than the clock: half the 20 s left
   StartTurnClock();
-  EXPECT_LE(hardDeadline, ProcessClock() + 10000);
-  EXPECT_GE(hardDeadline, ProcessClock() + 9000);
+  EXPECT_LE(limits.hardDeadline, ProcessClock() + 10000);
+  EXPECT_GE(limits.hardDeadline, ProcessClock() + 9000);
 
   timeBudget = INT_MAX;
   StartTurnClock();
-  EXPECT_EQ(searchDeadline, INT_MAX);
+  EXPECT_EQ(limits.searchDeadline, INT_MAX);
 
   timeBudget = INT_MIN;
   StartTurnClock();
-  EXPECT_LT(searchDeadline, ProcessClock());
+  EXPECT_LT(limits.searchDeadline, ProcessClock());
 
   for (const int depth : {0, -56, 97, 127}) {
-    depthLimit = static_cast<int8_t>(depth);
+    limits.depthLimit = static_cast<int8_t>(depth);
     StartTurnClock();
-    EXPECT_GE(depthLimit, 1) << depth;
-    EXPECT_LE(depthLimit, 96) << depth;
+    EXPECT_GE(limits.depthLimit, 1) << depth;
+    EXPECT_LE(limits.depthLimit, 96) << depth;
   }
 }
 

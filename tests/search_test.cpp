@@ -15,7 +15,6 @@
 #include "blackbox.h"
 #include "config/settings.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
@@ -27,6 +26,7 @@
 #include "protocol/display.h"
 #include "protocol/gameend.h"
 #include "protocol/loop.h"
+#include "search/game.h"
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/ttable.h"
@@ -103,20 +103,17 @@ class SearchTest : public testing::Test {
   void Position(const char* fen) {
     char error[128];
     testing::internal::CaptureStdout();
-    InitTranspositionTable();
     const bool ok = SetupFromFen(fen, error, sizeof error);
     if (ok) {
-      InitMovePacking();
-      ScalePieceSquareTables();
       engineSide = sideToMove;
       forceMode = 0;
-      AnalyseMaterial();
+      AnalyseMaterial(engineSide);
       FillEvalTables();
     }
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok) << fen << ": " << error;
     gameReady = true;
-    searchDeadline = INT_MAX;
+    limits.searchDeadline = INT_MAX;
     stats = SearchStats{};
     startPly = history.ply;
     stopSearch = 0;
@@ -126,6 +123,14 @@ class SearchTest : public testing::Test {
     lastLeafScore = 0;
     ClearHistoryTable();
     ResetAllocationCounters();
+    FollowFrontEnd();
+  }
+
+  // What a search started by the front end would take from it: the options and the
+  // form of the move texts (for the searches called directly below the root).
+  static void FollowFrontEnd() {
+    searchOptions = OwnSearchOptions();
+    textForm = OwnTextForm();
   }
 
   // Fool's mate, reached by moves so that the plies below the root can be counted.
@@ -137,12 +142,12 @@ class SearchTest : public testing::Test {
   void Play(const std::string& coordinates) {
     const Move move = Find(coordinates);
     ASSERT_NE(move.from, 0) << coordinates;
-    MakeMove(move);
+    MakeMove(move, OwnTextForm());
   }
 
   std::string Root(int depth, Move* best, int16_t* score) {
     testing::internal::CaptureStdout();
-    SearchRoot(static_cast<int8_t>(depth), best, score);
+    RunSearch(static_cast<int8_t>(depth), best, score);
     return testing::internal::GetCapturedStdout();
   }
 
@@ -301,7 +306,7 @@ TEST_F(SearchTest, QuiesceStandsPatAndResolvesCaptures) {
 
   // A hanging queen: the capture is found and becomes the line.
   Position("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
-  EvaluateLeaf(-2, 0, 0, 0);
+  ScoreLeaf(-2, 0, 0, 0);
   const int16_t before = lastLeafScore;
   const int16_t score = Quiesce(-16000, 16000, &line, -2, 0, 0, 0);
   EXPECT_GT(score, before + 500);
@@ -398,7 +403,7 @@ TEST_F(SearchTest, RepetitionsAndFiftyMovesAreDrawsInsideTheSearch) {
   Play("e8f8");
   Play("f3g1");
   startPly = static_cast<uint16_t>(history.ply - 3);
-  MakeMove(Find("f8e8"));
+  MakeMove(Find("f8e8"), OwnTextForm());
   EXPECT_EQ(AlphaBeta(2, -16000, 16000, &line), 0);
   UnmakeMove();
   FreePath(line);
@@ -531,8 +536,9 @@ TEST_F(SearchTest, StoredMovesThatAreNotLegalHereAreNeverPlayed) {
     EXPECT_EQ(stats.illegalTableMoves, 1u);
     EXPECT_EQ(score, -16000);
     EXPECT_EQ(stopSearch, 1);
-    EXPECT_EQ(forceMode, 1);
-    EXPECT_EQ(engineSide, kBlack);
+    // The search goes on writing texts as the front end will after it stops playing.
+    EXPECT_EQ(textForm.forceMode, true);
+    EXPECT_EQ(textForm.engineSide, kBlack);
   }
 
   // At the root the stored move is compared with the root moves; a stranger is reported,
@@ -657,6 +663,7 @@ TEST_F(SearchTest, ForceModeCastlingTextsFitTheLine) {
   Position("4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1");
   forceMode = 1;
   engineSide = kBlack;
+  FollowFrontEnd();
   const Move castling = Find("e1g1");
   ASSERT_EQ(castling.flags, kShortCastling);
   StoreTable(0, kExact, 0, castling, 1);
@@ -689,7 +696,7 @@ TEST_F(SearchTest, AReducedMoveThatBeatsAlphaIsSearchedAgainAtFullDepth) {
     const Move reduced = taken[1];
     ASSERT_FALSE(reduced.flags & kCapture);
     for (const Move& move : taken) {
-      MakeMove(move);
+      MakeMove(move, OwnTextForm());
       const Move reply = LegalMoves().front();
       if (SameMove(move, reduced))
         StoreTable(1, kExact, static_cast<int16_t>(shallowBeatsAlpha ? -100 : 100), reply, 1);
@@ -706,7 +713,7 @@ TEST_F(SearchTest, AReducedMoveThatBeatsAlphaIsSearchedAgainAtFullDepth) {
     EXPECT_TRUE(SameMove(line->move, taken[0]));
     FreePath(line);
 
-    MakeMove(reduced);
+    MakeMove(reduced, OwnTextForm());
     TableProbe probe{};
     ASSERT_TRUE(ProbeTable(&probe));
     UnmakeMove();
@@ -773,7 +780,7 @@ TEST_F(SearchTest, EveryEarlyReturnLeavesNoMove) {
   };
   for (const Case& c : cases) {
     Position(c.fen);
-    if (c.pastDeadline) searchDeadline = ProcessClock() - 1000;
+    if (c.pastDeadline) limits.searchDeadline = ProcessClock() - 1000;
     Move best = stale;
     int16_t score = 1234;
     const std::string output = Root(c.depth, &best, &score);
@@ -795,7 +802,7 @@ TEST_F(SearchTest, OutOfTimeTheFirstOrderedMoveIsPlayed) {
   Position(kStartFen);
   std::vector<Move> ordered = LegalMoves();
   SortMoves(ordered.data(), static_cast<int>(ordered.size()));
-  searchDeadline = ProcessClock() - 1;
+  limits.searchDeadline = ProcessClock() - 1;
   Move best{};
   int16_t score = 77;
   const std::string output = Root(10, &best, &score);
@@ -811,17 +818,87 @@ TEST_F(SearchTest, OutOfTimeTheFirstOrderedMoveIsPlayed) {
 // this depth-40 search would run for hours.
 TEST_F(SearchTest, TheHardLimitStopsADeepIteration) {
   Position(kStartFen);
-  searchDeadline = INT_MAX;
-  hardDeadline = ProcessClock() - 1;
+  limits.searchDeadline = INT_MAX;
+  limits.hardDeadline = ProcessClock() - 1;
   Move best{};
   int16_t score = 0;
   Root(40, &best, &score);
-  hardDeadline = INT_MAX;
+  limits.hardDeadline = INT_MAX;
   EXPECT_NE(best.from, 0);
   EXPECT_EQ(stopSearch, 1);
   std::vector<Move> legal = LegalMoves();
   EXPECT_TRUE(
       std::any_of(legal.begin(), legal.end(), [&](const Move& m) { return SameMove(m, best); }));
+  ExpectNothingAllocated();
+}
+
+// A root search cut short by the hard limit counts for nothing: the answer is the last
+// completed iteration's move and score, no thinking line shows the unwinding score, and
+// the root entry holds that iteration's depth.
+TEST_F(SearchTest, ACutFirstMoveLeavesTheLastCompletedIteration) {
+  Position(kStartFen);
+  Move depthOneBest{};
+  int16_t depthOneScore = 0;
+  Root(1, &depthOneBest, &depthOneScore);
+
+  Position(kStartFen);
+  limits.hardDeadline = ProcessClock() - 1;  // iteration 1 never meets the clock; 2 stops at once
+  Move best{};
+  int16_t score = 0;
+  const std::string output = Root(40, &best, &score);
+  limits.hardDeadline = INT_MAX;
+  EXPECT_TRUE(SameMove(best, depthOneBest));
+  EXPECT_EQ(score, depthOneScore);
+  EXPECT_EQ(ThinkingLabels(output), std::vector<int>{1}) << output;
+  EXPECT_FALSE(Contains(output, "16000")) << output;
+  TableProbe probe{};
+  ASSERT_TRUE(ProbeTable(&probe));
+  EXPECT_EQ(probe.depth, 1);
+  EXPECT_EQ(probe.value, depthOneScore);
+  ExpectNothingAllocated();
+}
+
+// A later root move passes its null-window test, and its full search is stopped (here by
+// the error stop of an unplayable stored move, which only the full search meets): the
+// move neither takes the lead nor lends its unwinding score to the result.
+TEST_F(SearchTest, ACutReSearchOfALaterMoveChangesNothing) {
+  Position(kStartFen);
+  Move depthOneBest{};
+  int16_t depthOne = 0;
+  Root(1, &depthOneBest, &depthOne);
+  Position(kStartFen);
+  Move plainBest{};
+  int16_t depthTwo = 0;
+  Root(2, &plainBest, &depthTwo);
+
+  Position(kStartFen);
+  // The bound reaches the leaves of depth 1 with the engine's structure score added.
+  const int bound = depthOne + structureScore;
+  ASSERT_GT(bound, depthTwo) << "the fixture needs a lower score at depth 2";
+  std::vector<Move> ordered = LegalMoves();
+  SortMoves(ordered.data(), static_cast<int>(ordered.size()));
+  const Move last = ordered.back();
+  ASSERT_FALSE(SameMove(last, plainBest));
+  // After the last root move, a stored upper bound that fails the null window of depth
+  // 2 (but not that of depth 1) and names a reply whose position holds an unplayable move.
+  MakeMove(last, OwnTextForm());
+  const Move reply = LegalMoves().front();
+  StoreTable(31, kUpperBound, static_cast<int16_t>(-bound), reply, 1);
+  MakeMove(reply, OwnTextForm());
+  Square empty = 0;
+  for (int file = 1; file <= 8 && empty == 0; file++)
+    if (board[MakeSquare(file, 5)] == kEmpty) empty = MakeSquare(file, 5);
+  StoreTable(31, kExact, 0, Move{empty, MakeSquare(1, 6), 0, 0, 0}, 1);
+  UnmakeMove();
+  UnmakeMove();
+
+  Move best{};
+  int16_t score = 0;
+  const std::string output = Root(2, &best, &score);
+  EXPECT_TRUE(Contains(output, "Error (illegal moves): 1\n")) << output;
+  EXPECT_TRUE(SameMove(best, plainBest));
+  EXPECT_EQ(score, depthTwo);
+  EXPECT_FALSE(Contains(output, "16000")) << output;
   ExpectNothingAllocated();
 }
 
@@ -832,7 +909,7 @@ TEST_F(SearchTest, AFailLowRaisesTheIteration) {
   Position(kStartFen);
   std::vector<Move> ordered = LegalMoves();
   SortMoves(ordered.data(), static_cast<int>(ordered.size()));
-  MakeMove(ordered[0]);
+  MakeMove(ordered[0], OwnTextForm());
   StoreTable(0, kExact, -500, LegalMoves().front(), 1);
   UnmakeMove();
   Move best{};
@@ -947,6 +1024,7 @@ TEST_F(SearchTest, ThinkingLinesAndTheirServerCopy) {
     postThinking = c.post;
     icsMode = c.ics;
     positionEdited = c.edited;
+    FollowFrontEnd();
     analysisMateFound = c.mateFound;
     searchStartTime = WallClock();
     testing::internal::CaptureStdout();
@@ -959,6 +1037,7 @@ TEST_F(SearchTest, ThinkingLinesAndTheirServerCopy) {
   postThinking = 1;
   icsMode = 0;
   positionEdited = 0;
+  FollowFrontEnd();
   testing::internal::CaptureStdout();
   PrintThinkingLine(40, -5, line);
   EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 6), "40 -5 ");
@@ -1023,20 +1102,55 @@ TEST(SearchGames, AnEngineTurnAfterE2e4) {
   char error[128];
   FixHashSeed(1);
   ASSERT_TRUE(SetupFromFen(kStartFen, error, sizeof error));
-  MakeMove(Find("e2e4"));
+  MakeMove(Find("e2e4"), OwnTextForm());
   engineSide = sideToMove;
   forceMode = 0;
   bool legal = false;
   for (const Move& reply : LegalMoves()) {
     char text[kMoveTextSize];
-    SetCaptureSeparator();
-    FormatMoveText(reply, text);
+    FormatMoveText(reply, text, OwnTextForm());
     legal |= move[1].str() == text;
   }
   EXPECT_TRUE(legal) << move[1];
   EXPECT_TRUE(Contains(run.output, "best move score"));
   EXPECT_TRUE(Contains(run.output, "+--------------------------+"));
   EXPECT_TRUE(Contains(run.output, "Allocated move lists: 0\nAllocated path moves: 0\n"));
+}
+
+// Short clocks whose hard limit (half the clock) falls inside an iteration: whatever
+// the search was doing when it stopped, no thinking line or score report shows the
+// score a stopped search unwinds with.
+TEST(SearchGames, StoppedSearchesLeakNoScore) {
+  for (const char* clock : {"40", "70", "120", "185"}) {
+    const EngineRun run = RunEngine(std::string("xboard\nnew\npost\nlevel 0 5 3\ntime ") + clock +
+                                    "\notim 100\ngo\n");
+    EXPECT_TRUE(Contains(run.output, "\nmove ")) << clock << run.output;
+    EXPECT_FALSE(std::regex_search(run.output, std::regex(R"(\n ?\d+ -?16000 )")))
+        << clock << run.output;
+    EXPECT_FALSE(Contains(run.output, "160.00")) << clock << run.output;
+  }
+}
+
+// The bench prepares each position as an engine turn does, so its endings are searched
+// with the endgame tables and the signature covers that branch.
+TEST(Bench, EndingsAreSearchedInTheEndgamePhase) {
+  std::string tool = TORVANE_BINARY;
+  tool = tool.substr(0, tool.rfind('/') + 1) + "torvane-bench";
+  FILE* pipe = popen(("'" + tool + "' 1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  EXPECT_EQ(pclose(pipe), 0);
+  int endings = 0, middlegames = 0;
+  for (const std::string& line : Lines(output)) {
+    if (line.rfind("Nodes:", 0) == 0 || line.rfind("NPS:", 0) == 0) continue;
+    const bool ending = Contains(line, "-ending ");
+    EXPECT_TRUE(Contains(line, ending ? " endgame " : " middlegame ")) << line;
+    (ending ? endings : middlegames)++;
+  }
+  EXPECT_EQ(endings, 3) << output;
+  EXPECT_EQ(middlegames, 7) << output;
 }
 
 TEST(SearchGames, MateInOneAndStalemateAtTheRoot) {
@@ -1079,7 +1193,7 @@ TEST(SearchGames, EveryAnnouncedMoveIsLegal) {
     for (const std::string& move : opening) {
       const Move played = Find(move);
       ASSERT_NE(played.from, 0) << move;
-      MakeMove(played);
+      MakeMove(played, OwnTextForm());
     }
     for (const std::string& line : Lines(run.output)) {
       if (line == "computer mates") break;
@@ -1090,12 +1204,11 @@ TEST(SearchGames, EveryAnnouncedMoveIsLegal) {
       Move found{};
       for (const Move& candidate : LegalMoves()) {
         char candidateText[kMoveTextSize];
-        SetCaptureSeparator();
-        FormatMoveText(candidate, candidateText);
+        FormatMoveText(candidate, candidateText, OwnTextForm());
         if (text == candidateText) found = candidate;
       }
       ASSERT_NE(found.from, 0) << "not a legal move: '" << text << "' after " << turns << " turns";
-      MakeMove(found);
+      MakeMove(found, OwnTextForm());
       turns++;
     }
   }

@@ -10,11 +10,11 @@
 #include "blackbox.h"
 #include "config/settings.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "eval/evaltables.h"
 #include "protocol/loop.h"
+#include "search/game.h"
 #include "search/search.h"
 
 namespace {
@@ -30,7 +30,7 @@ class TableTest : public testing::Test {
     FixHashSeed(99);
     settings.hashBits = 10;
     testing::internal::CaptureStdout();
-    InitTranspositionTable();
+    InitTranspositionTable(true);
     InitMovePacking();
     char error[128];
     const bool ok = SetupFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", error,
@@ -75,7 +75,7 @@ TEST(TableStartUp, MessagesForNineteenBits) {
   const EngineSettings saved = settings;
   settings.hashBits = 19;
   testing::internal::CaptureStdout();
-  InitTranspositionTable();
+  InitTranspositionTable(true);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(
       out,
@@ -104,7 +104,7 @@ TEST(TableStartUp, TooFewIndexBitsEndTheProcess) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        InitTranspositionTable();
+        PrepareEmptyGame();
       },
       testing::ExitedWithCode(0), "ERROR: nrTtBits must be at least 7");
   settings = saved;
@@ -115,7 +115,8 @@ TEST(TableStartUp, NewGameSetsUpTheTable) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(Contains(run.output, "Choosing default transpo 1\nChoosing default ref 1\n"))
       << run.output;
-  EXPECT_TRUE(Contains(run.output, "(524288 entries * 40) --> 20971520 bytes\n")) << run.output;
+  // The blank line of the empty sums follows.
+  EXPECT_TRUE(Contains(run.output, "(524288 entries * 40) --> 20971520 bytes\n\n")) << run.output;
 }
 
 TEST_F(TableTest, NoTableMeansMissAndNoOp) {
@@ -318,9 +319,9 @@ TEST_F(TableTest, MovesSurviveTheRoundTrip) {
 
 TEST_F(TableTest, MateScoresAreStoredRelativeToThePosition) {
   // Three plies below a root at the start position.
-  MakeMove(Move{Sq("e2"), Sq("e4"), 0, 0, kDoublePush});
-  MakeMove(Move{Sq("e7"), Sq("e5"), 0, 0, kDoublePush});
-  MakeMove(Move{Sq("g1"), Sq("f3"), 0, 0, 0});
+  MakeMove(Move{Sq("e2"), Sq("e4"), 0, 0, kDoublePush}, OwnTextForm());
+  MakeMove(Move{Sq("e7"), Sq("e5"), 0, 0, kDoublePush}, OwnTextForm());
+  MakeMove(Move{Sq("g1"), Sq("f3"), 0, 0, 0}, OwnTextForm());
   struct Case {
     int16_t value;
     int stored;
@@ -387,6 +388,7 @@ TEST_F(TableTest, PathMovesAreCountedAndCarryTheirText) {
   for (const Case& c : cases) {
     engineSide = c.engine;
     forceMode = c.force;
+    textForm = OwnTextForm();  // as a search started now writes its texts
     PathMove* node = NewPathMove(capture);
     EXPECT_STREQ(node->text, c.text);
     EXPECT_EQ(node->next, nullptr);

@@ -1,21 +1,15 @@
 // torvane-bench: searches a fixed set of positions to a fixed depth with fixed keys and
 // a fresh table for each; the total node count is the signature of the search.
 // Usage: torvane-bench [depth]
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "config/settings.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "eval/evaltables.h"
-#include "protocol/clock.h"
-#include "protocol/commands.h"
-#include "protocol/loop.h"
+#include "search/game.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
@@ -41,49 +35,31 @@ static const BenchPosition kPositions[] = {
     {"minor-ending", "8/2k5/3p4/p2P1p2/P2P1P2/1B6/3K4/5b2 b - - 0 40"},
 };
 
-// Output written while searching goes to /dev/null; the bench's own lines to `out`.
-static FILE* OpenOwnOutput() {
-  fflush(stdout);
-  const int own = dup(STDOUT_FILENO);
-  FILE* out = own >= 0 ? fdopen(own, "w") : nullptr;
-  const int sink = open("/dev/null", O_WRONLY);
-  if (out == nullptr || sink < 0) {
-    fprintf(stderr, "torvane-bench: cannot redirect the engine's output\n");
-    exit(1);
-  }
-  dup2(sink, STDOUT_FILENO);
-  close(sink);
-  return out;
-}
-
 int main(int argc, char** argv) {
   const int depth = argc > 1 ? atoi(argv[1]) : kDefaultDepth;
   if (depth < 1 || depth > kMaxDepthLimit) {
     fprintf(stderr, "torvane-bench: depth must be 1..%d\n", kMaxDepthLimit);
     return 1;
   }
-  FILE* out = OpenOwnOutput();
   FixHashSeed(kKeySeed);
   settings.hashBits = kTableBits;
-  postThinking = 0;
 
   uint64_t totalNodes = 0;
   double totalSeconds = 0;
   for (const BenchPosition& position : kPositions) {
     char error[128];
-    InitTranspositionTable();
+    // Each position is a game of its own: no phase carried over from the one before.
+    endgameReached = 0;
+    raisedPawnValue = 0;
     if (!SetupFromFen(position.fen, error, sizeof error)) {
-      fprintf(out, "%s: %s\n", position.name, error);
+      printf("%s: %s\n", position.name, error);
       return 1;
     }
-    InitMovePacking();
-    ScalePieceSquareTables();
-    gameReady = true;
-    engineSide = sideToMove;
-    forceMode = 0;
-    AnalyseMaterial();
-    FillEvalTables();
-    searchDeadline = INT_MAX;
+    // The preparation of an engine turn for the side to move, game-phase check included,
+    // and a search that prints nothing and has no clock.
+    PrepareEvaluation(sideToMove, false);
+    limits = SearchLimits{INT_MAX, INT_MAX, static_cast<int8_t>(depth)};
+    searchOptions = SearchOptions{false, false, false, false, false, true};
     Move best{};
     int16_t score = 0;
     const double start = WallClock();
@@ -91,15 +67,15 @@ int main(int argc, char** argv) {
     const double seconds = WallClock() - start;
     totalNodes += stats.nodes;
     totalSeconds += seconds;
-    fprintf(out, "%-14s depth %d  nodes %12" PRIu64 "  ms %8d\n", position.name, depth, stats.nodes,
-            static_cast<int>(seconds * 1000));
-    fflush(out);
+    printf("%-14s depth %d  %-10s  nodes %12" PRIu64 "  ms %8d\n", position.name, depth,
+           endgameReached ? "endgame" : "middlegame", stats.nodes,
+           static_cast<int>(seconds * 1000));
+    fflush(stdout);
   }
   ReleaseTranspositionTable();
-  fprintf(out, "Nodes: %" PRIu64 "\n", totalNodes);
-  fprintf(
-      out, "NPS: %" PRIu64 "\n",
+  printf("Nodes: %" PRIu64 "\n", totalNodes);
+  printf(
+      "NPS: %" PRIu64 "\n",
       totalSeconds > 0 ? static_cast<uint64_t>(static_cast<double>(totalNodes) / totalSeconds) : 0);
-  fclose(out);
   return 0;
 }

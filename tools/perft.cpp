@@ -8,9 +8,6 @@
 //
 // Standard output carries the counts only; times and speeds go to standard error.
 // Bad input gives one error line and exit status 2.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -21,11 +18,13 @@
 #include <cstring>
 #include <string>
 
+#include "config/settings.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
+#include "search/game.h"
+#include "search/ttable.h"
 
 namespace {
 
@@ -55,22 +54,15 @@ long ParseNumber(const char* text, long limit) {
   return value;
 }
 
-// Sets the position up with standard output sent to /dev/null: the set-up primitives
-// may print diagnostic lines, and the tool's own output must stay clean.
-bool SetupQuietly(const char* fen, char* error, size_t errorSize) {
-  fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  const int devNull = open("/dev/null", O_WRONLY);
-  if (saved >= 0 && devNull >= 0) dup2(devNull, STDOUT_FILENO);
-  const bool ok = SetupFromFen(fen, error, errorSize);
-  fflush(stdout);
-  if (saved >= 0) {
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-  }
-  if (devNull >= 0) close(devNull);
-  return ok;
+// The game set-up from FEN, with the smallest table the set-up allows: perft never
+// looks positions up.
+bool SetUpPosition(const char* fen, char* error, size_t errorSize) {
+  settings.hashBits = kMinTableBits + 1;
+  return SetupFromFen(fen, error, errorSize);
 }
+
+// Move texts are never shown; they are written as the opponent's would be.
+constexpr MoveTextForm kTextForm{kBlack, false};
 
 // Coordinate notation: from-square, to-square and a lower-case promotion letter.
 void CoordinateText(const Move& move, char* text) {
@@ -96,7 +88,7 @@ uint64_t Perft(int depth) {
     nodes = static_cast<uint64_t>(count);
   } else {
     for (int i = 0; i < count; i++) {
-      MakeMove(list[i]);
+      MakeMove(list[i], kTextForm);
       nodes += Perft(depth - 1);
       UnmakeMove();
     }
@@ -118,7 +110,7 @@ uint64_t Divide(int depth) {
   for (int i = 0; i < count; i++) {
     char text[8];
     CoordinateText(list[i], text);
-    MakeMove(list[i]);
+    MakeMove(list[i], kTextForm);
     const uint64_t below = Perft(depth - 1);
     UnmakeMove();
     printf("%s: %" PRIu64 "\n", text, below);
@@ -141,7 +133,7 @@ int RunOne(const char* fen, const char* depthText, bool divide) {
   const long depth = ParseNumber(depthText, kDeepestDepth);
   if (depth < 0) BadInput("depth must be a whole number from 0 to 64, not \"%s\"", depthText);
   char error[128];
-  if (!SetupQuietly(fen, error, sizeof error)) BadInput("bad FEN: %s", error);
+  if (!SetUpPosition(fen, error, sizeof error)) BadInput("bad FEN: %s", error);
   const Clock::time_point start = Clock::now();
   const uint64_t nodes = divide ? Divide(static_cast<int>(depth)) : Perft(static_cast<int>(depth));
   printf("Nodes searched: %" PRIu64 "\n", nodes);
@@ -208,7 +200,7 @@ int RunSuite(const char* path, long depthLimit, uint64_t maxNodes) {
     const std::string where = std::string(path) + ":" + std::to_string(lineNumber) + ": ";
     if (!ParseSuiteLine(text, line, why)) BadInput("%s", (where + why).c_str());
     char error[128];
-    if (!SetupQuietly(line.fen.c_str(), error, sizeof error))
+    if (!SetUpPosition(line.fen.c_str(), error, sizeof error))
       BadInput("%s", (where + "bad FEN: " + error).c_str());
     bool ok = true;
     for (int depth = 1; depth <= kDeepestDepth && depth <= depthLimit; depth++) {

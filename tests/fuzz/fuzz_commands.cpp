@@ -38,14 +38,14 @@ static void ResetToProcessStart(const EngineSettings& defaults) {
   resignCount = futileAnnounced = userDrawOffers = drawOffered = futilePosition = 0;
   insufficientMaterial = repetitionDraw = fiftyMoveDraw = 0;
   positionEdited = 0;
-  timeBudget = searchDeadline = increment = timeLeft = movesLeft = movesLeftTenth = 0;
-  depthLimit = 96;
+  timeBudget = limits.searchDeadline = increment = timeLeft = movesLeft = movesLeftTenth = 0;
+  limits.depthLimit = 96;
   movesPerSession = 40;
   stopSearch = 0;
 }
 
 static void CapLimits() {
-  if (depthLimit > 2) depthLimit = 2;
+  if (limits.depthLimit > 2) limits.depthLimit = 2;
   if (timeBudget > 5) timeBudget = 5;
   if (settings.hashBits > 10) settings.hashBits = 10;
 }

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/settings.h"
 #include "engine/board.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
+#include "search/game.h"
+#include "search/ttable.h"
 
 static void Walk(int depth) {
   Move* list = nullptr;
@@ -16,7 +18,7 @@ static void Walk(int depth) {
   GenerateMoves(&list, &count);
   if ((count == 0) != (NoLegalMove() == 1)) abort();
   for (int i = 0; i < count; i++) {
-    MakeMove(list[i]);
+    MakeMove(list[i], MoveTextForm{kBlack, false});  // texts are not looked at
     char why[160];
     if (!PositionIsConsistent(why, sizeof why)) {
       fprintf(stderr, "inconsistent: %s\n", why);
@@ -31,7 +33,8 @@ static void Walk(int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     FixHashSeed(1);
-    return freopen("/dev/null", "w", stdout) != nullptr;  // set-up prints an empty line
+    settings.hashBits = kMinTableBits + 1;  // the walk never looks positions up
+    return true;
   }();
   (void)ready;
   const std::string fen(reinterpret_cast<const char*>(data), size);

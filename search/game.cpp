@@ -1,0 +1,42 @@
+// The game set-up shared by every way a position comes to be played or searched.
+#include "search/game.h"
+
+#include <cstdio>
+
+#include "engine/board.h"
+#include "engine/fen.h"
+#include "engine/keys.h"
+#include "eval/evaltables.h"
+#include "search/search.h"
+#include "search/ttable.h"
+
+bool BeginGameSetUp(bool report) {
+  if (!InitTranspositionTable(report)) return false;
+  InitHashKeys();
+  if (report) CheckHashKeys();
+  ClearBoard();
+  if (report) printf("\n");  // the blank line that goes with every recomputation of the sums
+  InitMoveTables();
+  InitPieceLetters();
+  SetPieceValues();
+  ResetAllocationCounters();
+  ClearHistoryTable();
+  return true;
+}
+
+void FinishGameSetUp() {
+  ScalePieceSquareTables();
+  InitMovePacking();
+}
+
+bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
+  FenPosition position;
+  if (!ParseFen(fen, &position, error, errorSize)) return false;
+  if (!BeginGameSetUp(false)) {
+    snprintf(error, errorSize, "the table cannot be set up with %d index bits", kMinTableBits - 1);
+    return false;
+  }
+  const bool placed = PlaceFenPosition(position, error, errorSize);
+  FinishGameSetUp();
+  return placed;
+}

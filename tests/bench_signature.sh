@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The search's behaviour signature: torvane-bench's node count must be the one committed
+# in tests/bench-signature. A change that is meant to keep behaviour keeps it; a change
+# of behaviour updates the file (and says the new count in its commit message).
+# Usage: bench_signature.sh BENCH_BINARY SIGNATURE_FILE
+set -u
+bench=$1 file=$2
+expected=$(grep -m1 '^Nodes: ' "$file") || { echo "bench_signature: no Nodes line in $file"; exit 1; }
+actual=$("$bench" | grep -m1 '^Nodes: ') || { echo "bench_signature: $bench printed no Nodes line"; exit 1; }
+if [ "$actual" != "$expected" ]; then
+  echo "bench_signature: torvane-bench says '$actual', $file says '$expected'"
+  exit 1
+fi
+echo "bench_signature: $actual"
