@@ -2,15 +2,15 @@
 # Integration test: Torvane plays fairymax through xboard (headless) and the games are checked:
 # no crash, illegal move, false claim or time forfeit by Torvane (tools/match), a PGN that
 # pgn-extract reads, and Torvane's thinking lines seen by xboard. Then two games from a set-up
-# position, Torvane with each colour, against hoichess.
+# position, Torvane with each colour.
 # Usage: xboard_match.sh ENGINE_BINARY [GAMES]
 set -u
 engine=$1
 games=${2:-4}
 here=$(cd "$(dirname "$0")/.." && pwd)
 export PATH="$PATH:/usr/games"
-for tool in xboard xvfb-run fairymax hoichess pgn-extract; do
-  command -v "$tool" >/dev/null || { echo "xboard_match: $tool is missing (apt-get install xboard xvfb fairymax hoichess pgn-extract)"; exit 1; }
+for tool in xboard xvfb-run fairymax pgn-extract; do
+  command -v "$tool" >/dev/null || { echo "xboard_match: $tool is missing (apt-get install xboard xvfb fairymax pgn-extract)"; exit 1; }
 done
 out=$(mktemp -d /tmp/torvane-xboard-test-XXXXXX)
 "$here/tools/match" --games "$games" --tc 0:20 --mps 40 --engine "$engine" --out "$out" fairymax
@@ -25,13 +25,11 @@ grep -qE '<first : +[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ' "$out/xboard-debug.log" ||
   fail "no thinking lines from Torvane in the xboard debug log"
 
 # Black to move and no white pawn on a2: xboard sets the position up with force, black and
-# edit, and Torvane must play the side to move. The opponent is hoichess, not fairymax:
-# fairymax 5.0b often crashes on the first unknown command after an edit, and xboard sends
-# it one (computer) in every engine game.
+# edit, and Torvane must play the side to move.
 fen='r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/1PPP1PPP/RNBQKB1R b KQkq - 1 3'
 echo "$fen" >"$out/position.fen"
 "$here/tools/match" --games 2 --tc 0:20 --mps 40 --engine "$engine" --position "$out/position.fen" \
-  --out "$out/setup" "hoichess -x" || fail "the games from a set-up position reported a fault"
+  --out "$out/setup" fairymax || fail "the games from a set-up position reported a fault"
 [ "$(grep -c "^\[FEN \"${fen% - *}" "$out/setup/games.pgn")" -eq 2 ] ||
   fail "the games did not start from the set-up position"
 rm -rf "$out"
