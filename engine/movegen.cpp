@@ -42,12 +42,6 @@ inline bool OnPromotionRank(Square square, int side) {
   return RankOf(square) == (side == kWhite ? 7 : 2);
 }
 
-inline Square FirstOccupied(const Square* ray) {
-  Square s = *ray;
-  while (s != 0 && board[s] == kEmpty) s = *++ray;
-  return s;
-}
-
 inline void Add(MoveBuffer& b, Square from, Square to, Piece captured, Piece promotion,
                 uint8_t flags) {
   b.moves[b.count++] = Move{from, to, captured, promotion, flags};
