@@ -6,13 +6,6 @@ uint8_t checkCount;
 Checker checkers[2];
 int16_t pinDirection[kBoardCells];
 
-// First occupied square along a 0-terminated ray, or 0 when the ray runs out.
-static inline Square FirstOccupied(const Square* ray) {
-  Square s = *ray;
-  while (s != 0 && board[s] == kEmpty) s = *++ray;
-  return s;
-}
-
 // Records a checker. Only two fit; a third (possible only in an illegal set-up) is
 // counted so that the generators see the position as hopeless, but not stored.
 static inline void RecordChecker(int& count, Square square, int16_t direction) {

@@ -18,3 +18,10 @@ extern int16_t pinDirection[kBoardCells];
 void AnalyseChecks();
 // True when a piece of `colour` attacks `square` on the current board.
 bool IsSquareAttacked(Square square, int colour);
+
+// First occupied square along a 0-terminated ray, or 0 when the ray runs out.
+inline Square FirstOccupied(const Square* ray) {
+  Square s = *ray;
+  while (s != 0 && board[s] == kEmpty) s = *++ray;
+  return s;
+}

@@ -76,7 +76,7 @@ void ClearBoard() {
   memset(board, kBorder, sizeof board);
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) board[MakeSquare(file, rank)] = kEmpty;
-  // 2.-4.
+  // 2.-4. White to move, empty piece lists, no history.
   sideToMove = kWhite;
   pieceCount[kBlack] = pieceCount[kWhite] = 0;
   memset(pieceIndex, 0, sizeof pieceIndex);
@@ -88,7 +88,7 @@ void ClearBoard() {
   history.castlingRights[0] = 0;
   history.hashKey[0] = HashKey{0, 0};
   history.lastIrreversiblePly[0] = 0;
-  // 6.-9. Material and sums of the empty lists.
+  // 6.-9. Material, sums and last move of the empty position.
   material[kBlack] = material[kWhite] = 0;
   pieceSquareSum[kBlack] = pieceSquareSum[kWhite] = 0;
   pieceSquareDrift[kBlack] = pieceSquareDrift[kWhite] = 0;
@@ -146,14 +146,14 @@ bool PutPiece(Piece piece, Square square) {
   const int colour = piece & 1;
   const uint8_t i = pieceCount[colour];
   if (i >= kMaxPieces) return false;
-  // 1.-4.
+  // 1.-4. Board, list entry, index, king square and material.
   board[square] = piece;
   pieceIndex[square] = i;
   pieceList[colour][i] = PieceEntry{square, piece};
   pieceCount[colour] = static_cast<uint8_t>(i + 1);
   if (piece & kKing) kingSquare[colour] = square;
   material[colour] += pieceValue[piece & 127];
-  // 5.-7. The sums are not touched: the drift records what they lack until recomputed.
+  // 5.-7. Drift and key; the sums wait for a recount, the drift records what they lack.
   pieceSquareDrift[colour] =
       static_cast<int16_t>(pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
   const HashKey* keys = GetHashTable(piece, colour);

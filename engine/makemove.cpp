@@ -122,7 +122,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   }
   history.ply = n;
 
-  // 3.-4. Copy the per-ply state forward.
+  // 3.-4. Copy the per-ply state forward; a pawn move or capture is irreversible.
   uint8_t rights = history.castlingRights[ply];
   HashKey key = history.hashKey[ply];
   const Piece piece = board[from];
@@ -218,7 +218,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   const Square oldEp = history.enPassantSquare[ply];
   if (oldEp != kNoEnPassant) XorKey(key, enPassantHashTable[FileOf(oldEp)]);
 
-  // 14.-15.
+  // 14.-15. The side-to-move key, the new ply's rights and key, the other side moves.
   XorKey(key, movedHash);
   history.castlingRights[n] = rights;
   history.hashKey[n] = key;
@@ -228,7 +228,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
 }
 
 void UnmakeMove() {
-  // 1.-2.
+  // 1.-2. One ply back; the side that moved is to move again.
   const uint16_t n = static_cast<uint16_t>(history.ply - 1);
   history.ply = n;
   lastMoveTo = n > 0 ? history.historyMove[n - 1].to : 0;
@@ -287,7 +287,7 @@ void UnmakeMove() {
     DRIFT(other, 1);
   }
 
-  // 7.
+  // 7. The mover's piece-square sum goes back from `to` to `from`.
   const int16_t* moverTable = GetEvalTable(piece, mover);
   pieceSquareSum[mover] =
       static_cast<int16_t>(pieceSquareSum[mover] + moverTable[m.from] - moverTable[m.to]);

@@ -42,12 +42,6 @@ inline bool OnPromotionRank(Square square, int side) {
   return RankOf(square) == (side == kWhite ? 7 : 2);
 }
 
-inline Square FirstOccupied(const Square* ray) {
-  Square s = *ray;
-  while (s != 0 && board[s] == kEmpty) s = *++ray;
-  return s;
-}
-
 inline void Add(MoveBuffer& b, Square from, Square to, Piece captured, Piece promotion,
                 uint8_t flags) {
   b.moves[b.count++] = Move{from, to, captured, promotion, flags};
@@ -228,19 +222,11 @@ void GenerateKingMoves(MoveBuffer& b, Square king, int side) {
   }
   // 3. Castling; the rights guarantee king and rook on their squares.
   if (checkCount == 0) {
-    const uint8_t rights = history.castlingRights[history.ply];
-    const Square base = side == kWhite ? kA1 : kA8;  // a1 or a8; files follow by adding
-    const uint8_t shortRight = side == kWhite ? kWhiteShort : kBlackShort;
-    const uint8_t longRight = side == kWhite ? kWhiteLong : kBlackLong;
-    const Square e = static_cast<Square>(base + 4), f = static_cast<Square>(base + 5),
-                 g = static_cast<Square>(base + 6), d = static_cast<Square>(base + 3),
-                 c = static_cast<Square>(base + 2), bSquare = static_cast<Square>(base + 1);
-    if ((rights & shortRight) && board[f] == kEmpty && board[g] == kEmpty &&
-        !IsSquareAttacked(f, enemy) && !IsSquareAttacked(g, enemy))
-      Add(b, e, g, 0, 0, kShortCastling);
-    if ((rights & longRight) && board[d] == kEmpty && board[c] == kEmpty &&
-        board[bSquare] == kEmpty && !IsSquareAttacked(d, enemy) && !IsSquareAttacked(c, enemy))
-      Add(b, e, c, 0, 0, kLongCastling);
+    const Square home = side == kWhite ? kE1 : kE8;
+    if (CastlingAllowed(side, kShortCastling))
+      Add(b, home, static_cast<Square>(home + 2), 0, 0, kShortCastling);
+    if (CastlingAllowed(side, kLongCastling))
+      Add(b, home, static_cast<Square>(home - 2), 0, 0, kLongCastling);
   }
   // 4.
   board[king] = static_cast<Piece>(kKing | side);
@@ -436,6 +422,22 @@ void GenerateCaptures(Move** list, int* count) {
   HandOut(b, list, count);
 }
 
+bool CastlingAllowed(int side, uint8_t wing) {
+  const bool isShort = wing == kShortCastling;
+  const uint8_t right =
+      side == kWhite ? (isShort ? kWhiteShort : kWhiteLong) : (isShort ? kBlackShort : kBlackLong);
+  if (!(history.castlingRights[history.ply] & right)) return false;
+  // The king goes two files towards the rook; long castling also needs the knight's file.
+  const Square home = side == kWhite ? kE1 : kE8;
+  const int step = isShort ? 1 : -1;
+  const Square crossed = static_cast<Square>(home + step);
+  const Square landing = static_cast<Square>(home + 2 * step);
+  if (board[crossed] != kEmpty || board[landing] != kEmpty) return false;
+  if (!isShort && board[home - 3] != kEmpty) return false;
+  const int enemy = 1 - side;
+  return !IsSquareAttacked(crossed, enemy) && !IsSquareAttacked(landing, enemy);
+}
+
 void FreeMoveList(Move* list) {
   free(list);
   allocatedMoveLists--;
@@ -466,21 +468,9 @@ int KingCanMove(Square king) {
     }
   }
   // 4. Castling.
-  if (!found && checkCount == 0) {
-    const uint8_t rights = history.castlingRights[history.ply];
-    const Square base = side == kWhite ? kA1 : kA8;
-    const uint8_t shortRight = side == kWhite ? kWhiteShort : kBlackShort;
-    const uint8_t longRight = side == kWhite ? kWhiteLong : kBlackLong;
-    const Square f = static_cast<Square>(base + 5), g = static_cast<Square>(base + 6),
-                 d = static_cast<Square>(base + 3), c = static_cast<Square>(base + 2),
-                 bSquare = static_cast<Square>(base + 1);
-    if ((rights & shortRight) && board[f] == kEmpty && board[g] == kEmpty &&
-        !IsSquareAttacked(f, enemy) && !IsSquareAttacked(g, enemy))
-      found = 1;
-    else if ((rights & longRight) && board[d] == kEmpty && board[c] == kEmpty &&
-             board[bSquare] == kEmpty && !IsSquareAttacked(d, enemy) && !IsSquareAttacked(c, enemy))
-      found = 1;
-  }
+  if (!found && checkCount == 0 &&
+      (CastlingAllowed(side, kShortCastling) || CastlingAllowed(side, kLongCastling)))
+    found = 1;
   // 5.
   board[king] = static_cast<Piece>(kKing | side);
   return found;

@@ -21,3 +21,7 @@ void GenerateCaptures(Move** list, int* count);
 int NoLegalMove();
 // Releases a list handed out by a generator.
 void FreeMoveList(Move* list);
+// Whether the side may castle (`wing` is kShortCastling or kLongCastling) as far as the
+// right, the empty squares between king and rook and the attacks on the two squares the
+// king crosses and lands on go. That the king is not in check is the caller's to know.
+bool CastlingAllowed(int side, uint8_t wing);

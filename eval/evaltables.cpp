@@ -259,7 +259,7 @@ MaterialVerdict AnalyseMaterial(int own) {
     }
   }
 
-  // 4.-5.
+  // 4.-5. Piece values for the phase and flags, then the scaled piece-square tables.
   SetPieceValues();
   ScalePieceSquareTables();
   return verdict;

@@ -37,7 +37,7 @@ int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound
       score = storedValue;
   }
 
-  // 7.
+  // 7. Add the structure score; the result is kept as lastLeafScore.
   lastLeafScore = static_cast<int16_t>(score + structureScore);
   return lastLeafScore;
 }

@@ -57,7 +57,7 @@ void NewGame() {
   InitGame();
   engineSide = kBlack;
   moveCount = 0;
-  // 3.
+  // 3. On an ICS, thank the opponent.
   if (icsMode) printf("tellics say Thanks for playing me!\n");
   // 4. All four castling rights, folded into the key of the current ply.
   history.castlingRights[history.ply] = kAllCastling;
@@ -98,7 +98,7 @@ bool Go() {
     engineSide = sideToMove;
   }
   forceMode = 0;
-  // 3.
+  // 3. Moves left and time budget from the move count.
   GoClock(count);
   return true;
 }

@@ -131,7 +131,7 @@ int ReadCommand() {
   char word[kLineSize];
   const bool hasWord = sscanf(inputLine, "%255s", word) == 1;
   if (!hasWord) return 0;
-  // 3.-4.
+  // 3.-4. The prompt outside xboard mode, then dispatch the word.
   if (!xboardMode) printf("\n> ");
   memcpy(commandWord, word, sizeof word);
   DispatchCommand();
@@ -178,7 +178,7 @@ int EngineTurn() {
     forceMode = 1;
     return 0;
   }
-  // 14.-15.
+  // 14.-15. A draw offer when due, then the move on the internal board.
   if (!analyzeMode) OfferDraw();
   MakeMove(bestMove, OwnTextForm());
   // A repetition or fifty-move draw completed by the engine's own move is claimed now.

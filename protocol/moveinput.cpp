@@ -215,6 +215,6 @@ void ParseUserMove(char* word) {
   Piece promotion = PromotionKind(promotionLetter);
   if (promotion != kEmpty && strlen(word) > kCoordinateLength) word[kCoordinateLength] = '\0';
   if (promotion == kEmpty) promotion = kQueen;
-  // 6.-7.
+  // 6.-7. Play the first legal move whose text begins with the word.
   PlayMatchingMove(word, promotion, typed);
 }

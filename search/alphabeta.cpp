@@ -110,7 +110,7 @@ static bool SearchChild(const Move& move, int8_t depth, int16_t alpha, int16_t b
 }
 
 int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
-  // 1.
+  // 1. Remember the node count and alpha on entry.
   const uint64_t entryNodes = stats.nodes;
   const int16_t entryAlpha = alpha;
 
@@ -164,7 +164,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     return score;
   }
 
-  // 7.
+  // 7. Interior node: count it; nothing searched yet.
   stats.interiorNodes++;
   stats.nodes++;
   bool searched = false;
@@ -250,7 +250,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
       }
       list[0] = list[remaining];
     }
-    // 13.
+    // 13. Release the move list.
     FreeMoveList(list);
   }
 

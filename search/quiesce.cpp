@@ -56,11 +56,11 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     DropLine(line);
     return beta;
   }
-  // 3.
+  // 3. The stand-pat score is the floor and may raise alpha.
   int16_t best = standPat;
   if (standPat > alpha) alpha = standPat;
 
-  // 4.-5. At the end of the per-ply arrays nothing more is played.
+  // 4.-5. Captures; none, or no room left in the per-ply arrays, makes this a leaf.
   Move* list = nullptr;
   int count = 0;
   if (history.ply < kQuiescePlyLimit) GenerateCaptures(&list, &count);
@@ -70,7 +70,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     DropLine(line);
     return best;
   }
-  // 6.
+  // 6. Interior node: count it.
   stats.interiorNodes++;
   stats.quiesceNodes++;
   stats.nodes++;
@@ -117,7 +117,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     }
     list[0] = list[remaining];
   }
-  // 9.
+  // 9. Free the capture list.
   FreeMoveList(list);
   return best;
 }

@@ -98,7 +98,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
     return report;
   }
 
-  // 8.-11.
+  // 8.-11. Start ply, old entries swept, history cleared, evaluation tables filled.
   startPly = history.ply;
   if (history.ply > kMaxStartPly) {
     PrintWarning("Warning: startPly too big!");
@@ -130,10 +130,10 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   double elapsed = 0;
   int d;
   for (d = 1; d <= maxDepth; d++) {
-    // 1.
+    // 1. Root node: count it.
     stats.interiorNodes++;
     stats.nodes++;
-    // 2.
+    // 2. Each root move in list order.
     for (int i = 0; i < count; i++) {
       // 2.1. The move is searched even when time has just run out.
       MakeMove(list[i], textForm);
@@ -186,7 +186,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
           }
         }
       }
-      // 2.4.-2.5.
+      // 2.4.-2.5. Take the move back; a stop or the deadline ends the iteration.
       UnmakeMove();
       if (PastDeadline()) stopSearch = 1;
       if (stopSearch) break;

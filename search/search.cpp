@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "engine/attacks.h"
+#include "engine/movegen.h"
 
 SearchLimits limits = {0, INT_MAX, 96};
 SearchOptions searchOptions;
@@ -70,21 +71,14 @@ static bool IsKnightStep(Square from, Square to) {
   return false;
 }
 
-// Castling by the generator's rules: the right, the empty squares between king and
-// rook, and no attack on the king's square or the two squares it crosses.
+// Castling by the generator's rules, from the king's home square to its castling square.
+// The generator knows from its check analysis that the king is not in check; here the
+// attack test on the king's square says so.
 static bool CanCastle(const Move& move, int side) {
   const Square home = side == kWhite ? kE1 : kE8;
-  const bool isShort = move.flags == kShortCastling;
-  const uint8_t right =
-      side == kWhite ? (isShort ? kWhiteShort : kWhiteLong) : (isShort ? kBlackShort : kBlackLong);
-  if (move.from != home || !(history.castlingRights[history.ply] & right)) return false;
-  const int step = isShort ? 1 : -1;
-  if (move.to != home + 2 * step) return false;
-  if (board[home + step] != kEmpty || board[home + 2 * step] != kEmpty) return false;
-  if (!isShort && board[home - 3] != kEmpty) return false;
-  const int enemy = 1 - side;
-  return !IsSquareAttacked(home, enemy) && !IsSquareAttacked(home + step, enemy) &&
-         !IsSquareAttacked(home + 2 * step, enemy);
+  const int jump = move.flags == kShortCastling ? 2 : -2;
+  if (move.from != home || move.to != home + jump) return false;
+  return CastlingAllowed(side, move.flags) && !IsSquareAttacked(home, 1 - side);
 }
 
 bool IsPlayableMove(const Move& move) {

@@ -217,7 +217,7 @@ bool ProbeTable(TableProbe* out) {
     entry = &transpositionTable[index + (uint64_t{1} << bits)];
     if (!Matches(*entry, key, bits)) return false;
   }
-  // 4.
+  // 4. Hit: count it and unpack depth, bound, value, node count and move.
   stats.tableHits++;
   const uint32_t packed = static_cast<uint32_t>(entry->packedData);
   out->depth = static_cast<int8_t>(DepthOf(*entry));
@@ -230,7 +230,7 @@ bool ProbeTable(TableProbe* out) {
 
 void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint64_t nodeCount) {
   if (transpositionTable == nullptr) return;
-  // 1.-2.
+  // 1.-2. Count the write and build the new entry.
   stats.tableWrites++;
   const HashKey& key = CurrentKey();
   const int bits = settings.nrTtBits;

@@ -565,6 +565,10 @@ TEST_F(SearchTest, OnlyLegalMovesPassTheLegalityTest) {
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
       "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
       "r3k2r/8/8/8/3pPp2/8/8/R3K1R1 b Qkq e3 0 1",
+      "4r3/8/8/3k4/8/8/8/R3K2R w KQ - 0 1",  // castling squares free, but in check
+      "1r6/8/8/4k3/8/8/8/R3K2R w KQ - 0 1",  // only b1 attacked: both castlings
+      "r3k2r/8/8/8/3K4/8/8/5R2 b kq - 0 1",  // f8 attacked: long castling only
+      "r3k2r/8/8/8/8/8/8/1K1R4 b kq - 0 1",  // d8 attacked: short castling only
       "4k3/8/8/KPp4r/8/8/8/8 w - c6 0 1",
       "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
       "3qk3/8/8/8/8/8/3Q4/3K4 b - - 0 1",
