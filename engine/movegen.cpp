@@ -287,7 +287,7 @@ constexpr RayKind kRayKinds[2] = {{diagonalRays, diagonalOffsets, kDiagonalSlide
 // queen on a line, when its pin lets it move along that ray. The ray leaving `to` in
 // direction `skip` is left out (0 leaves none out).
 template <class Sink>
-bool AddSlidersOnto(Sink& sink, Square to, Piece captured, int skip, int side) {
+inline bool AddSlidersOnto(Sink& sink, Square to, Piece captured, int skip, int side) {
   const uint8_t flags = captured ? kCapture : 0;
   for (const RayKind& kind : kRayKinds) {
     for (int i = 0; i < 4; i++) {
