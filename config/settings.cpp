@@ -16,45 +16,54 @@ EngineSettings settings = {
 
 namespace {
 
-// The key table has room for 200 names; the slots after the known keys are empty.
-constexpr int kKeySlots = 200;
-constexpr const char* kKeyNames[kKeySlots] = {
-    "use_bookthinker",     "pawn_value",           "knight_value",         "bishop_value",
-    "rook_value",          "queen_value",          "king_value",           "use_hashsize",
-    "pawn_value_endgame",  "knight_value_endgame", "bishop_value_endgame", "rook_value_endgame",
-    "queen_value_endgame", "king_value_endgame",
-};
-// Which slots the file being read has applied.
-bool applied[kKeySlots];
+// What an entry of the settings file does with its value.
+enum class KeyEffect { kBookthinker, kHashSize, kMaterial };
 
-// A material key: the value stored is the file's value plus `offset`.
-struct ValueKey {
-  const char* key;
+// One known key. A material key stores the file's value plus `offset` in `field` and
+// prints `message` with the stored number; use_bookthinker prints `message` when it
+// turns the swap on; use_hashsize prints its own lines.
+struct SettingKey {
+  const char* name;
+  KeyEffect effect;
   int EngineSettings::*field;
   int offset;
   const char* message;
 };
-// The middlegame pawn is stored 20 below the value written in the file.
-constexpr ValueKey kValueKeys[] = {
-    {"pawn_value", &EngineSettings::pawnValue, -20, "\n[torvane] pawn value   = %d\n"},
-    {"knight_value", &EngineSettings::knightValue, 0, "\n[torvane] knight value = %d\n"},
-    {"bishop_value", &EngineSettings::bishopValue, 0, "\n[torvane] bishop value = %d\n"},
-    {"rook_value", &EngineSettings::rookValue, 0, "\n[torvane] rook value   = %d\n"},
-    {"queen_value", &EngineSettings::queenValue, 0, "\n[torvane] queen value  = %d\n"},
-    {"king_value", &EngineSettings::kingValue, 0, "\n[torvane] king value   = %d\n"},
-    {"pawn_value_endgame", &EngineSettings::pawnValueEndgame, 0,
+
+// The known keys in table order; the table has room for 200, the slots after the known
+// keys are empty. The middlegame pawn is stored 20 below the value written in the file.
+constexpr int kKeySlots = 200;
+constexpr SettingKey kKeys[kKeySlots] = {
+    {"use_bookthinker", KeyEffect::kBookthinker, nullptr, 0,
+     "\n[torvane] using bookthinker selected\n"},
+    {"pawn_value", KeyEffect::kMaterial, &EngineSettings::pawnValue, -20,
+     "\n[torvane] pawn value   = %d\n"},
+    {"knight_value", KeyEffect::kMaterial, &EngineSettings::knightValue, 0,
+     "\n[torvane] knight value = %d\n"},
+    {"bishop_value", KeyEffect::kMaterial, &EngineSettings::bishopValue, 0,
+     "\n[torvane] bishop value = %d\n"},
+    {"rook_value", KeyEffect::kMaterial, &EngineSettings::rookValue, 0,
+     "\n[torvane] rook value   = %d\n"},
+    {"queen_value", KeyEffect::kMaterial, &EngineSettings::queenValue, 0,
+     "\n[torvane] queen value  = %d\n"},
+    {"king_value", KeyEffect::kMaterial, &EngineSettings::kingValue, 0,
+     "\n[torvane] king value   = %d\n"},
+    {"use_hashsize", KeyEffect::kHashSize, nullptr, 0, nullptr},
+    {"pawn_value_endgame", KeyEffect::kMaterial, &EngineSettings::pawnValueEndgame, 0,
      "\n[torvane] end pawn val   = %d\n"},
-    {"knight_value_endgame", &EngineSettings::knightValueEndgame, 0,
+    {"knight_value_endgame", KeyEffect::kMaterial, &EngineSettings::knightValueEndgame, 0,
      "\n[torvane] end knight val = %d\n"},
-    {"bishop_value_endgame", &EngineSettings::bishopValueEndgame, 0,
+    {"bishop_value_endgame", KeyEffect::kMaterial, &EngineSettings::bishopValueEndgame, 0,
      "\n[torvane] end bishop val = %d\n"},
-    {"rook_value_endgame", &EngineSettings::rookValueEndgame, 0,
+    {"rook_value_endgame", KeyEffect::kMaterial, &EngineSettings::rookValueEndgame, 0,
      "\n[torvane] end rook val   = %d\n"},
-    {"queen_value_endgame", &EngineSettings::queenValueEndgame, 0,
+    {"queen_value_endgame", KeyEffect::kMaterial, &EngineSettings::queenValueEndgame, 0,
      "\n[torvane] end queen val  = %d\n"},
-    {"king_value_endgame", &EngineSettings::kingValueEndgame, 0,
+    {"king_value_endgame", KeyEffect::kMaterial, &EngineSettings::kingValueEndgame, 0,
      "\n[torvane] end king val   = %d\n"},
 };
+// Which slots the file being read has applied.
+bool applied[kKeySlots];
 
 // Index bits for a table of `megabytes` (switch or use_hashsize), or 0 when unsupported.
 int HashBitsForSize(long long megabytes) {
@@ -73,8 +82,8 @@ int HashBitsForSize(long long megabytes) {
 }
 
 int KeySlot(const char* key) {
-  for (int slot = 0; slot < kKeySlots && kKeyNames[slot] != nullptr; slot++)
-    if (strcmp(key, kKeyNames[slot]) == 0) return slot;
+  for (int slot = 0; slot < kKeySlots && kKeys[slot].name != nullptr; slot++)
+    if (strcmp(key, kKeys[slot].name) == 0) return slot;
   return -1;
 }
 
@@ -109,6 +118,28 @@ bool ReadWord(FILE* file, char* word, int size, int* length) {
   return true;
 }
 
+// Applies one entry of a known key and prints its message.
+void ApplyKey(const SettingKey& entry, const char* value) {
+  const int v = SettingValue(value);
+  switch (entry.effect) {
+    case KeyEffect::kBookthinker:
+      // 0 leaves the swap as it was: once on, it stays on.
+      if (v == 0) return;
+      settings.swapColourCommands = 1;
+      printf("%s", entry.message);
+      return;
+    case KeyEffect::kHashSize:
+      ApplyHashSize(v);
+      return;
+    case KeyEffect::kMaterial: {
+      const int stored = ClampToInt(static_cast<long long>(v) + entry.offset);
+      settings.*entry.field = stored;
+      if (stored != 0) printf(entry.message, stored);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int ClampToInt(int64_t value) {
@@ -124,28 +155,12 @@ int SettingValue(const char* value) {
 }
 
 void ApplySetting(const char* key, const char* value) {
-  const int v = SettingValue(value);
-  if (strcmp(key, "use_bookthinker") == 0) {
-    if (v == 0) return;
-    settings.swapColourCommands = 1;
-    printf("\n[torvane] using bookthinker selected\n");
-    return;
-  }
-  if (strcmp(key, "use_hashsize") == 0) {
-    ApplyHashSize(v);
-    return;
-  }
-  for (const ValueKey& entry : kValueKeys) {
-    if (strcmp(key, entry.key) != 0) continue;
-    const int stored = ClampToInt(static_cast<long long>(v) + entry.offset);
-    settings.*entry.field = stored;
-    if (stored != 0) printf(entry.message, stored);
-    return;
-  }
+  const int slot = KeySlot(key);
+  if (slot >= 0) ApplyKey(kKeys[slot], value);
 }
 
 void ReadSettings(const char* fileName) {
-  // 1.-2.
+  // 1.-2. Open the file, or say that there is none.
   FILE* file = fopen(fileName, "r");
   // Only a regular file holds settings: a directory of that name opens on Linux but reads
   // nothing, and a device such as /dev/zero would never end.
@@ -174,10 +189,10 @@ void ReadSettings(const char* fileName) {
     if (!ReadWord(file, value, kSettingsValueSize, &valueLength)) break;
     const int slot = static_cast<size_t>(keyLength) == strlen(key) ? KeySlot(key) : -1;
     if (slot < 0) continue;
-    ApplySetting(key, value);
+    ApplyKey(kKeys[slot], value);
     applied[slot] = true;
   }
-  // 4.
+  // 4. Done.
   printf("\ndone. \n\n");
   fclose(file);
 }

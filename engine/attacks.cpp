@@ -33,7 +33,7 @@ void AnalyseChecks() {
   const int side = sideToMove;
   const int enemy = 1 - side;
   const Square king = kingSquare[side];
-  // 1.
+  // 1. No checker and no pin yet.
   checkers[0].direction = 0;
   checkers[1].direction = 0;
   int count = 0;
@@ -56,7 +56,7 @@ void AnalyseChecks() {
     const Square s = pawnCaptureTargets[side][king][k];
     if (s != 0 && board[s] == enemyPawn) RecordChecker(count, s, 0);
   }
-  // 5.
+  // 5. The count, a third checker included.
   checkCount = static_cast<uint8_t>(count);
 }
 

@@ -14,11 +14,25 @@ int promotionGenerated;
 
 namespace {
 
-// The moves of one generator call, assembled on the stack and copied out at the end.
-// Kept local so that the compiler knows the stores into it touch no global state.
+// Where a generator puts its moves. Add hands over one move and returns true when the
+// generator is to stop at once. The generators take the sink as a template parameter, so
+// each answer is known where they are compiled: the list's generators carry no test.
+
+// The moves of one generator call, assembled on the stack and copied out at the end. Kept
+// local so that the compiler knows the stores into it touch no global state. It takes
+// every move and never stops.
 struct MoveBuffer {
   int count;
   Move moves[kMaxMoves];
+  bool Add(Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
+    moves[count++] = Move{from, to, captured, promotion, flags};
+    return false;
+  }
+};
+
+// The sink of the existence test: the first move answers the question, nothing is kept.
+struct AnyMove {
+  bool Add(Square, Square, Piece, Piece, uint8_t) { return true; }
 };
 
 // Most moves one piece can have (a queen in the centre); the piece loop stops short of
@@ -42,23 +56,21 @@ inline bool OnPromotionRank(Square square, int side) {
   return RankOf(square) == (side == kWhite ? 7 : 2);
 }
 
-inline void Add(MoveBuffer& b, Square from, Square to, Piece captured, Piece promotion,
-                uint8_t flags) {
-  b.moves[b.count++] = Move{from, to, captured, promotion, flags};
-}
-
 // One pawn move onto `to`: the four promotions on the promotion rank, otherwise the plain
-// push or capture. Either way it tells promotionGenerated what was produced.
-inline void AddPawnMove(MoveBuffer& b, Square from, Square to, Piece captured, int side) {
+// push or capture. Then it tells promotionGenerated what was produced; the existence test
+// stops at the sink's first move, before that, and so leaves the flag alone.
+template <class Sink>
+inline bool AddPawnMove(Sink& sink, Square from, Square to, Piece captured, int side) {
   if (OnPromotionRank(from, side)) {
     const uint8_t flags = captured ? (kPromotion | kCapture) : kPromotion;
     for (Piece kind : kPromotionKinds)
-      Add(b, from, to, captured, static_cast<Piece>(kind | side), flags);
+      if (sink.Add(from, to, captured, static_cast<Piece>(kind | side), flags)) return true;
     promotionGenerated = 1;
-  } else {
-    Add(b, from, to, captured, 0, captured ? kCapture : 0);
-    promotionGenerated = 0;
+    return false;
   }
+  if (sink.Add(from, to, captured, 0, captured ? kCapture : 0)) return true;
+  promotionGenerated = 0;
+  return false;
 }
 
 // An en-passant capture lifts two pawns off the king's rank at once, which the pin
@@ -82,46 +94,52 @@ inline bool EnPassantExposesKing(Square from, Square captureSquare, int side) {
 
 // The en-passant capture of the pawn on `from` onto the current en-passant square, if the
 // capture keeps the king covered. The pin test is the caller's.
-inline void AddEnPassant(MoveBuffer& b, Square from, Square ep, int side) {
+template <class Sink>
+inline bool AddEnPassant(Sink& sink, Square from, Square ep, int side) {
   const int enemy = 1 - side;
-  if (EnPassantExposesKing(from, pawnPushTargets[enemy][ep].single, side)) return;
-  Add(b, from, ep, static_cast<Piece>(kPawn | enemy), 0, kEnPassant | kCapture);
+  if (EnPassantExposesKing(from, pawnPushTargets[enemy][ep].single, side)) return false;
+  return sink.Add(from, ep, static_cast<Piece>(kPawn | enemy), 0, kEnPassant | kCapture);
 }
 
 // The pawn's captures allowed by its pin, +17 then +15 for white, -15 then -17 for
 // black: en passant onto the current en-passant square, otherwise of an enemy piece.
-inline void AddPawnCaptures(MoveBuffer& b, Square from, int side, int16_t pin) {
+template <class Sink>
+inline bool AddPawnCaptures(Sink& sink, Square from, int side, int16_t pin) {
   const int enemy = 1 - side;
   const Square ep = history.enPassantSquare[history.ply];
   for (int k = 0; k < 2; k++) {
     const Square to = pawnCaptureTargets[side][from][k];
     if (to == 0 || !PinAllows(pin, to - from)) continue;
-    if (to == ep)
-      AddEnPassant(b, from, to, side);
-    else if (IsEnemy(board[to], enemy))
-      AddPawnMove(b, from, to, board[to], side);
+    if (to == ep) {
+      if (AddEnPassant(sink, from, to, side)) return true;
+    } else if (IsEnemy(board[to], enemy)) {
+      if (AddPawnMove(sink, from, to, board[to], side)) return true;
+    }
   }
+  return false;
 }
 
-void GeneratePawnMoves(MoveBuffer& b, Square from, int side) {
+template <class Sink>
+bool GeneratePawnMoves(Sink& sink, Square from, int side) {
   const int16_t pin = pinDirection[from];
   // 1. Pushes, along the file only.
-  if (pin == 0 || pin == 16 || pin == -16) {
+  if (PinAllows(pin, 16)) {
     const PawnPush& push = pawnPushTargets[side][from];
     if (board[push.single] == kEmpty) {
-      AddPawnMove(b, from, push.single, 0, side);
-      if (push.twoStep != 0 && board[push.twoStep] == kEmpty)
-        Add(b, from, push.twoStep, 0, 0, kDoublePush);
+      if (AddPawnMove(sink, from, push.single, 0, side)) return true;
+      if (push.twoStep != 0 && board[push.twoStep] == kEmpty &&
+          sink.Add(from, push.twoStep, 0, 0, kDoublePush))
+        return true;
     }
   }
   // 2. Captures.
-  AddPawnCaptures(b, from, side, pin);
+  return AddPawnCaptures(sink, from, side, pin);
 }
 
 void GeneratePawnCaptures(MoveBuffer& b, Square from, int side) {
   const int16_t pin = pinDirection[from];
   // 1. Promotions by a push; every other push is no business of this generator.
-  if (pin == 0 || pin == 16 || pin == -16) {
+  if (PinAllows(pin, 16)) {
     const Square to = pawnPushTargets[side][from].single;
     if (board[to] == kEmpty && OnPromotionRank(from, side)) {
       AddPawnMove(b, from, to, 0, side);
@@ -133,20 +151,24 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side) {
   AddPawnCaptures(b, from, side, pin);
 }
 
-void GenerateKnightMoves(MoveBuffer& b, Square from, int side) {
-  if (pinDirection[from] != 0) return;
+template <class Sink>
+bool GenerateKnightMoves(Sink& sink, Square from, int side) {
+  if (pinDirection[from] != 0) return false;
   const int enemy = 1 - side;
   for (const Square* t = knightTargets[from]; *t != 0; t++) {
     const Piece p = board[*t];
-    if (p == kEmpty)
-      Add(b, from, *t, 0, 0, 0);
-    else if (IsEnemy(p, enemy))
-      Add(b, from, *t, p, 0, kCapture);
+    if (p == kEmpty) {
+      if (sink.Add(from, *t, 0, 0, 0)) return true;
+    } else if (IsEnemy(p, enemy)) {
+      if (sink.Add(from, *t, p, 0, kCapture)) return true;
+    }
   }
+  return false;
 }
 
 // Every step along the rays of one kind (diagonal or orthogonal) that the pin allows.
-inline void GenerateRayMoves(MoveBuffer& b, Square from, int enemy, const Square (*rays)[8],
+template <class Sink>
+inline bool GenerateRayMoves(Sink& sink, Square from, int enemy, const Square (*rays)[8],
                              const int16_t* offsets) {
   const int16_t pin = pinDirection[from];
   for (int i = 0; i < 4; i++) {
@@ -154,20 +176,23 @@ inline void GenerateRayMoves(MoveBuffer& b, Square from, int enemy, const Square
     for (const Square* r = rays[i]; *r != 0; r++) {
       const Piece p = board[*r];
       if (p == kEmpty) {
-        Add(b, from, *r, 0, 0, 0);
+        if (sink.Add(from, *r, 0, 0, 0)) return true;
       } else {
-        if (IsEnemy(p, enemy)) Add(b, from, *r, p, 0, kCapture);
+        if (IsEnemy(p, enemy) && sink.Add(from, *r, p, 0, kCapture)) return true;
         break;
       }
     }
   }
+  return false;
 }
 
-void GenerateSliderMoves(MoveBuffer& b, Square from, Piece piece, int side) {
-  if (piece & kDiagonalSlider)
-    GenerateRayMoves(b, from, 1 - side, diagonalRays[from], diagonalOffsets);
-  if (piece & kOrthogonalSlider)
-    GenerateRayMoves(b, from, 1 - side, orthogonalRays[from], orthogonalOffsets);
+template <class Sink>
+bool GenerateSliderMoves(Sink& sink, Square from, Piece piece, int side) {
+  if ((piece & kDiagonalSlider) &&
+      GenerateRayMoves(sink, from, 1 - side, diagonalRays[from], diagonalOffsets))
+    return true;
+  return (piece & kOrthogonalSlider) &&
+         GenerateRayMoves(sink, from, 1 - side, orthogonalRays[from], orthogonalOffsets);
 }
 
 // Captures only: the first piece along each allowed ray, when it is an enemy.
@@ -177,7 +202,7 @@ inline void GenerateRayCaptures(MoveBuffer& b, Square from, int enemy, const Squ
   for (int i = 0; i < 4; i++) {
     if (!PinAllows(pin, offsets[i])) continue;
     const Square s = FirstOccupied(rays[i]);
-    if (s != 0 && IsEnemy(board[s], enemy)) Add(b, from, s, board[s], 0, kCapture);
+    if (s != 0 && IsEnemy(board[s], enemy)) b.Add(from, s, board[s], 0, kCapture);
   }
 }
 
@@ -201,11 +226,9 @@ struct KingStep {
   const int16_t* offsets;
 };
 
-void GenerateKingMoves(MoveBuffer& b, Square king, int side) {
-  const int enemy = 1 - side;
-  // 1. The king leaves the board while its destinations are tested.
-  board[king] = kEmpty;
-  // 2. Orthogonal steps, then diagonal ones.
+// The king's steps, orthogonal ones first, then diagonal ones; the king is off the board.
+template <class Sink>
+inline bool AddKingSteps(Sink& sink, Square king, int enemy) {
   const KingStep steps[2] = {{orthogonalRays[king], orthogonalOffsets},
                              {diagonalRays[king], diagonalOffsets}};
   for (const KingStep& step : steps) {
@@ -214,27 +237,74 @@ void GenerateKingMoves(MoveBuffer& b, Square king, int side) {
       if (to == 0) continue;
       const Piece p = board[to];
       if (p == kEmpty) {
-        if (KingStepAllowed(to, step.offsets[i], false, enemy)) Add(b, king, to, 0, 0, 0);
+        if (KingStepAllowed(to, step.offsets[i], false, enemy) && sink.Add(king, to, 0, 0, 0))
+          return true;
       } else if (IsEnemy(p, enemy)) {
-        if (KingStepAllowed(to, step.offsets[i], true, enemy)) Add(b, king, to, p, 0, kCapture);
+        if (KingStepAllowed(to, step.offsets[i], true, enemy) && sink.Add(king, to, p, 0, kCapture))
+          return true;
       }
     }
   }
-  // 3. Castling; the rights guarantee king and rook on their squares.
-  if (checkCount == 0) {
-    const Square home = side == kWhite ? kE1 : kE8;
-    if (CastlingAllowed(side, kShortCastling))
-      Add(b, home, static_cast<Square>(home + 2), 0, 0, kShortCastling);
-    if (CastlingAllowed(side, kLongCastling))
-      Add(b, home, static_cast<Square>(home - 2), 0, 0, kLongCastling);
-  }
-  // 4.
+  return false;
+}
+
+// Castling short, then long, out of check only; the rights guarantee king and rook on
+// their squares.
+template <class Sink>
+inline bool AddCastlings(Sink& sink, int side) {
+  if (checkCount != 0) return false;
+  const Square home = side == kWhite ? kE1 : kE8;
+  if (CastlingAllowed(side, kShortCastling) &&
+      sink.Add(home, static_cast<Square>(home + 2), 0, 0, kShortCastling))
+    return true;
+  return CastlingAllowed(side, kLongCastling) &&
+         sink.Add(home, static_cast<Square>(home - 2), 0, 0, kLongCastling);
+}
+
+template <class Sink>
+bool GenerateKingMoves(Sink& sink, Square king, int side) {
+  // 1. The king leaves the board while its destinations are tested.
+  board[king] = kEmpty;
+  // 2.-3. Steps, then castling.
+  const bool stopped = AddKingSteps(sink, king, 1 - side) || AddCastlings(sink, side);
+  // 4. The king back on its square.
   board[king] = static_cast<Piece>(kKing | side);
+  return stopped;
+}
+
+// One kind of ray: its table, the offsets of its four directions and the sliders that
+// move along it.
+struct RayKind {
+  const Square (*rays)[4][8];
+  const int16_t* offsets;
+  Piece sliders;
+};
+constexpr RayKind kRayKinds[2] = {{diagonalRays, diagonalOffsets, kDiagonalSlider},
+                                  {orthogonalRays, orthogonalOffsets, kOrthogonalSlider}};
+
+// Moves onto `to` (capturing `captured`, or quiet when 0) by the own sliders that see it:
+// the first piece along each ray from `to`, bishop or queen on a diagonal, then rook or
+// queen on a line, when its pin lets it move along that ray. The ray leaving `to` in
+// direction `skip` is left out (0 leaves none out).
+template <class Sink>
+inline bool AddSlidersOnto(Sink& sink, Square to, Piece captured, int skip, int side) {
+  const uint8_t flags = captured ? kCapture : 0;
+  for (const RayKind& kind : kRayKinds) {
+    for (int i = 0; i < 4; i++) {
+      if (kind.offsets[i] == skip) continue;
+      const Square s = FirstOccupied(kind.rays[to][i]);
+      if (s != 0 && (board[s] & kind.sliders) && (board[s] & 1) == side &&
+          PinAllows(pinDirection[s], kind.offsets[i]) && sink.Add(s, to, captured, 0, flags))
+        return true;
+    }
+  }
+  return false;
 }
 
 // Captures of the single checker on `x` (ray offset `d` from the king, 0 for a knight or
 // pawn) by pieces other than the king.
-void GenerateCheckerCaptures(MoveBuffer& b, Square x, int d, int side) {
+template <class Sink>
+bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   const int enemy = 1 - side;
   const Piece victim = board[x];
   // 1. Pawns: the squares an enemy pawn on x would capture on are those ours attack x from.
@@ -242,36 +312,26 @@ void GenerateCheckerCaptures(MoveBuffer& b, Square x, int d, int side) {
   for (int k = 0; k < 2; k++) {
     const Square from = pawnCaptureTargets[enemy][x][k];
     if (from == 0 || (d != 0 && from == x - d)) continue;
-    if (board[from] == pawn && PinAllows(pinDirection[from], x - from))
-      AddPawnMove(b, from, x, victim, side);
+    if (board[from] == pawn && PinAllows(pinDirection[from], x - from) &&
+        AddPawnMove(sink, from, x, victim, side))
+      return true;
   }
   // 2. En passant of a checking pawn that has just made its double step.
   const Square ep = history.enPassantSquare[history.ply];
   if (ep == (side == kWhite ? x + 16 : x - 16)) {
     const Square besides[2] = {static_cast<Square>(x + 1), static_cast<Square>(x - 1)};
     for (Square from : besides)
-      if (board[from] == pawn && PinAllows(pinDirection[from], ep - from))
-        Add(b, from, ep, victim, 0, kEnPassant | kCapture);
+      if (board[from] == pawn && PinAllows(pinDirection[from], ep - from) &&
+          sink.Add(from, ep, victim, 0, kEnPassant | kCapture))
+        return true;
   }
   // 3. Knights.
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (const Square* t = knightTargets[x]; *t != 0; t++)
-    if (board[*t] == knight && pinDirection[*t] == 0) Add(b, *t, x, victim, 0, kCapture);
+    if (board[*t] == knight && pinDirection[*t] == 0 && sink.Add(*t, x, victim, 0, kCapture))
+      return true;
   // 4.-5. Sliders, looking outwards from x; the ray back to the king holds none.
-  for (int i = 0; i < 4; i++) {
-    if (diagonalOffsets[i] == -d) continue;
-    const Square s = FirstOccupied(diagonalRays[x][i]);
-    if (s != 0 && (board[s] & kDiagonalSlider) && (board[s] & 1) == side &&
-        PinAllows(pinDirection[s], diagonalOffsets[i]))
-      Add(b, s, x, victim, 0, kCapture);
-  }
-  for (int i = 0; i < 4; i++) {
-    if (orthogonalOffsets[i] == -d) continue;
-    const Square s = FirstOccupied(orthogonalRays[x][i]);
-    if (s != 0 && (board[s] & kOrthogonalSlider) && (board[s] & 1) == side &&
-        PinAllows(pinDirection[s], orthogonalOffsets[i]))
-      Add(b, s, x, victim, 0, kCapture);
-  }
+  return AddSlidersOnto(sink, x, victim, -d, side);
 }
 
 // The pawn that could step onto the empty square `to`, if any: one square behind it, or
@@ -288,52 +348,56 @@ inline Square BlockingPawn(Square to, int side, bool& doublePush) {
     doublePush = true;
   }
   if (board[from] != pawn) return 0;
-  const int16_t pin = pinDirection[from];
-  return (pin == 0 || pin == 16 || pin == -16) ? from : 0;
+  return PinAllows(pinDirection[from], 16) ? from : 0;
 }
 
 // Moves of pieces other than the king onto the empty square `to` between king and checker.
-void GenerateBlocks(MoveBuffer& b, Square to, int side) {
+template <class Sink>
+bool GenerateBlocks(Sink& sink, Square to, int side) {
   // 1. A pawn push.
   bool doublePush;
   const Square pawnFrom = BlockingPawn(to, side, doublePush);
   if (pawnFrom != 0) {
-    if (doublePush)
-      Add(b, pawnFrom, to, 0, 0, kDoublePush);
-    else
-      AddPawnMove(b, pawnFrom, to, 0, side);
+    if (doublePush ? sink.Add(pawnFrom, to, 0, 0, kDoublePush)
+                   : AddPawnMove(sink, pawnFrom, to, 0, side))
+      return true;
   }
   // 2. Knights.
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (const Square* t = knightTargets[to]; *t != 0; t++)
-    if (board[*t] == knight && pinDirection[*t] == 0) Add(b, *t, to, 0, 0, 0);
+    if (board[*t] == knight && pinDirection[*t] == 0 && sink.Add(*t, to, 0, 0, 0)) return true;
   // 3.-4. Sliders.
-  for (int i = 0; i < 4; i++) {
-    const Square s = FirstOccupied(diagonalRays[to][i]);
-    if (s != 0 && (board[s] & kDiagonalSlider) && (board[s] & 1) == side &&
-        PinAllows(pinDirection[s], diagonalOffsets[i]))
-      Add(b, s, to, 0, 0, 0);
-  }
-  for (int i = 0; i < 4; i++) {
-    const Square s = FirstOccupied(orthogonalRays[to][i]);
-    if (s != 0 && (board[s] & kOrthogonalSlider) && (board[s] & 1) == side &&
-        PinAllows(pinDirection[s], orthogonalOffsets[i]))
-      Add(b, s, to, 0, 0, 0);
-  }
+  return AddSlidersOnto(sink, to, 0, 0, side);
 }
 
-// The evasions of a check: king moves, then (single check only) captures of the checker,
-// then blocks on the squares between king and a sliding checker, nearest first.
+// The answers to a single check other than king moves: captures of the checker, then
+// blocks on the squares between king and a sliding checker, nearest first.
+template <class Sink>
+bool GenerateCheckerEvasions(Sink& sink, Square king, int side) {
+  const Square x = checkers[0].square;
+  const int d = checkers[0].direction;
+  if (GenerateCheckerCaptures(sink, x, d, side)) return true;
+  if (d != 0)
+    for (Square s = static_cast<Square>(king + d); s != x; s = static_cast<Square>(s + d))
+      if (GenerateBlocks(sink, s, side)) return true;
+  return false;
+}
+
+// The evasions of a check: king moves, then (single check only) the other answers.
 void GenerateEvasions(MoveBuffer& b, int side) {
   const Square king = kingSquare[side];
   GenerateKingMoves(b, king, side);
-  if (checkCount != 1) return;
-  const Square x = checkers[0].square;
-  const int d = checkers[0].direction;
-  GenerateCheckerCaptures(b, x, d, side);
-  if (d != 0)
-    for (Square s = static_cast<Square>(king + d); s != x; s = static_cast<Square>(s + d))
-      GenerateBlocks(b, s, side);
+  if (checkCount == 1) GenerateCheckerEvasions(b, king, side);
+}
+
+// The moves of one piece of the side to move, out of check.
+template <class Sink>
+inline bool GeneratePieceMoves(Sink& sink, const PieceEntry& entry, int side) {
+  const Piece piece = entry.piece;
+  if (piece & kPawn) return GeneratePawnMoves(sink, entry.square, side);
+  if (piece & kKnight) return GenerateKnightMoves(sink, entry.square, side);
+  if (piece & kKing) return GenerateKingMoves(sink, entry.square, side);
+  return GenerateSliderMoves(sink, entry.square, piece, side);
 }
 
 // Hands the buffer out: nothing is allocated for an empty list.
@@ -361,18 +425,8 @@ void GenerateMoves(Move** list, int* count) {
   AnalyseChecks();
   if (checkCount == 0) {
     const int n = pieceCount[side];
-    for (int i = 0; i < n && b.count <= kMaxMoves - kMostMovesOfOnePiece; i++) {
-      const PieceEntry entry = pieceList[side][i];
-      const Piece piece = entry.piece;
-      if (piece & kPawn)
-        GeneratePawnMoves(b, entry.square, side);
-      else if (piece & kKnight)
-        GenerateKnightMoves(b, entry.square, side);
-      else if (piece & kKing)
-        GenerateKingMoves(b, entry.square, side);
-      else
-        GenerateSliderMoves(b, entry.square, piece, side);
-    }
+    for (int i = 0; i < n && b.count <= kMaxMoves - kMostMovesOfOnePiece; i++)
+      GeneratePieceMoves(b, pieceList[side][i], side);
   } else if (checkCount <= 2) {
     GenerateEvasions(b, side);
   }
@@ -396,7 +450,7 @@ void GenerateCaptures(Move** list, int* count) {
       } else if (piece & kKnight) {
         if (pinDirection[from] != 0) continue;
         for (const Square* t = knightTargets[from]; *t != 0; t++)
-          if (IsEnemy(board[*t], enemy)) Add(b, from, *t, board[*t], 0, kCapture);
+          if (IsEnemy(board[*t], enemy)) b.Add(from, *t, board[*t], 0, kCapture);
       } else if (piece & kKing) {
         board[from] = kEmpty;
         const KingStep steps[2] = {{orthogonalRays[from], orthogonalOffsets},
@@ -406,7 +460,7 @@ void GenerateCaptures(Move** list, int* count) {
             const Square to = step.rays[k][0];
             if (to != 0 && IsEnemy(board[to], enemy) &&
                 KingStepAllowed(to, step.offsets[k], true, enemy))
-              Add(b, from, to, board[to], 0, kCapture);
+              b.Add(from, to, board[to], 0, kCapture);
           }
         board[from] = piece;
       } else {
@@ -422,191 +476,28 @@ void GenerateCaptures(Move** list, int* count) {
   HandOut(b, list, count);
 }
 
-bool CastlingAllowed(int side, uint8_t wing) {
-  const bool isShort = wing == kShortCastling;
-  const uint8_t right =
-      side == kWhite ? (isShort ? kWhiteShort : kWhiteLong) : (isShort ? kBlackShort : kBlackLong);
-  if (!(history.castlingRights[history.ply] & right)) return false;
-  // The king goes two files towards the rook; long castling also needs the knight's file.
-  const Square home = side == kWhite ? kE1 : kE8;
-  const int step = isShort ? 1 : -1;
-  const Square crossed = static_cast<Square>(home + step);
-  const Square landing = static_cast<Square>(home + 2 * step);
-  if (board[crossed] != kEmpty || board[landing] != kEmpty) return false;
-  if (!isShort && board[home - 3] != kEmpty) return false;
-  const int enemy = 1 - side;
-  return !IsSquareAttacked(crossed, enemy) && !IsSquareAttacked(landing, enemy);
-}
-
 void FreeMoveList(Move* list) {
   free(list);
   allocatedMoveLists--;
 }
 
-namespace {
-
-// True when the king has a legal step or castling move; the rules of GenerateKingMoves.
-int KingCanMove(Square king) {
-  const int side = sideToMove;
-  const int enemy = 1 - side;
-  // 1.
-  board[king] = kEmpty;
-  int found = 0;
-  // 2.-3. Orthogonal neighbours, then diagonal ones.
-  const KingStep steps[2] = {{orthogonalRays[king], orthogonalOffsets},
-                             {diagonalRays[king], diagonalOffsets}};
-  for (int s = 0; s < 2 && !found; s++) {
-    for (int i = 0; i < 4; i++) {
-      const Square to = steps[s].rays[i][0];
-      if (to == 0) continue;
-      const Piece p = board[to];
-      if ((p == kEmpty && KingStepAllowed(to, steps[s].offsets[i], false, enemy)) ||
-          (IsEnemy(p, enemy) && KingStepAllowed(to, steps[s].offsets[i], true, enemy))) {
-        found = 1;
-        break;
-      }
-    }
-  }
-  // 4. Castling.
-  if (!found && checkCount == 0 &&
-      (CastlingAllowed(side, kShortCastling) || CastlingAllowed(side, kLongCastling)))
-    found = 1;
-  // 5.
-  board[king] = static_cast<Piece>(kKing | side);
-  return found;
-}
-
-// Whether the pawn on `from` has any move: a push, an en-passant capture that keeps the
-// king covered, or a capture.
-bool PawnCanMove(Square from, int side) {
-  const int16_t pin = pinDirection[from];
-  if ((pin == 0 || pin == 16 || pin == -16) && board[pawnPushTargets[side][from].single] == kEmpty)
-    return true;
-  const int enemy = 1 - side;
-  const Square ep = history.enPassantSquare[history.ply];
-  for (int k = 0; k < 2; k++) {
-    const Square to = pawnCaptureTargets[side][from][k];
-    if (to == 0 || !PinAllows(pin, to - from)) continue;
-    if (to == ep) {
-      if (!EnPassantExposesKing(from, pawnPushTargets[enemy][ep].single, side)) return true;
-    } else if (IsEnemy(board[to], enemy)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Whether the first square of some ray the pin allows is empty or an enemy's.
-bool RaysOpen(const Square (*rays)[8], const int16_t* offsets, int16_t pin, int enemy) {
-  for (int i = 0; i < 4; i++) {
-    if (!PinAllows(pin, offsets[i])) continue;
-    const Square to = rays[i][0];
-    if (to != 0 && (board[to] == kEmpty || IsEnemy(board[to], enemy))) return true;
-  }
-  return false;
-}
-
-// Whether some own piece other than the king can capture the checker on `x` (offset `d`).
-bool CheckerCanBeTaken(Square x, int d, int side) {
-  const int enemy = 1 - side;
-  const Piece pawn = static_cast<Piece>(kPawn | side);
-  for (int k = 0; k < 2; k++) {
-    const Square from = pawnCaptureTargets[enemy][x][k];
-    if (from == 0 || (d != 0 && from == x - d)) continue;
-    if (board[from] == pawn && PinAllows(pinDirection[from], x - from)) return true;
-  }
-  const Square ep = history.enPassantSquare[history.ply];
-  if (ep == (side == kWhite ? x + 16 : x - 16)) {
-    const Square besides[2] = {static_cast<Square>(x + 1), static_cast<Square>(x - 1)};
-    for (Square from : besides)
-      if (board[from] == pawn && PinAllows(pinDirection[from], ep - from)) return true;
-  }
-  const Piece knight = static_cast<Piece>(kKnight | side);
-  for (const Square* t = knightTargets[x]; *t != 0; t++)
-    if (board[*t] == knight && pinDirection[*t] == 0) return true;
-  for (int i = 0; i < 4; i++) {
-    if (diagonalOffsets[i] == -d) continue;
-    const Square s = FirstOccupied(diagonalRays[x][i]);
-    if (s != 0 && (board[s] & kDiagonalSlider) && (board[s] & 1) == side &&
-        PinAllows(pinDirection[s], diagonalOffsets[i]))
-      return true;
-  }
-  for (int i = 0; i < 4; i++) {
-    if (orthogonalOffsets[i] == -d) continue;
-    const Square s = FirstOccupied(orthogonalRays[x][i]);
-    if (s != 0 && (board[s] & kOrthogonalSlider) && (board[s] & 1) == side &&
-        PinAllows(pinDirection[s], orthogonalOffsets[i]))
-      return true;
-  }
-  return false;
-}
-
-// Whether some own piece other than the king can move onto the empty square `to`.
-bool SquareCanBeBlocked(Square to, int side) {
-  bool doublePush;
-  if (BlockingPawn(to, side, doublePush) != 0) return true;
-  const Piece knight = static_cast<Piece>(kKnight | side);
-  for (const Square* t = knightTargets[to]; *t != 0; t++)
-    if (board[*t] == knight && pinDirection[*t] == 0) return true;
-  for (int i = 0; i < 4; i++) {
-    const Square s = FirstOccupied(diagonalRays[to][i]);
-    if (s != 0 && (board[s] & kDiagonalSlider) && (board[s] & 1) == side &&
-        PinAllows(pinDirection[s], diagonalOffsets[i]))
-      return true;
-  }
-  for (int i = 0; i < 4; i++) {
-    const Square s = FirstOccupied(orthogonalRays[to][i]);
-    if (s != 0 && (board[s] & kOrthogonalSlider) && (board[s] & 1) == side &&
-        PinAllows(pinDirection[s], orthogonalOffsets[i]))
-      return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 int NoLegalMove() {
   const int side = sideToMove;
-  const int enemy = 1 - side;
   const Square king = kingSquare[side];
-  // 1.
+  AnyMove any;
+  // 1. Check and pin analysis.
   AnalyseChecks();
   // 2. Not in check: the first piece with any move answers.
   if (checkCount == 0) {
     const int n = pieceCount[side];
-    for (int i = 0; i < n; i++) {
-      const Square from = pieceList[side][i].square;
-      const Piece piece = pieceList[side][i].piece;
-      const int16_t pin = pinDirection[from];
-      if (piece & kPawn) {
-        if (PawnCanMove(from, side)) return 0;
-      } else if (piece & kKnight) {
-        if (pin != 0) continue;
-        for (const Square* t = knightTargets[from]; *t != 0; t++)
-          if (board[*t] == kEmpty || IsEnemy(board[*t], enemy)) return 0;
-      } else if (piece & kKing) {
-        if (KingCanMove(from)) return 0;
-      } else {
-        if ((piece & kDiagonalSlider) && RaysOpen(diagonalRays[from], diagonalOffsets, pin, enemy))
-          return 0;
-        if ((piece & kOrthogonalSlider) &&
-            RaysOpen(orthogonalRays[from], orthogonalOffsets, pin, enemy))
-          return 0;
-      }
-    }
+    for (int i = 0; i < n; i++)
+      if (GeneratePieceMoves(any, pieceList[side][i], side)) return 0;
     return 1;
   }
-  // 3. Single check: capture the checker, block, or step aside.
-  if (checkCount == 1) {
-    const Square x = checkers[0].square;
-    const int d = checkers[0].direction;
-    if (CheckerCanBeTaken(x, d, side)) return 0;
-    if (d != 0 && king + d != x)
-      for (Square s = static_cast<Square>(king + d); s != x; s = static_cast<Square>(s + d))
-        if (SquareCanBeBlocked(s, side)) return 0;
-    return KingCanMove(king) ? 0 : 1;
-  }
-  // 4. Double check: only the king; more checkers only in an impossible set-up.
-  if (checkCount == 2) return KingCanMove(king) ? 0 : 1;
+  // 3. Single check: capturing the checker or blocking needs no attack test, a king step
+  // one each, so the king comes last.
+  if (checkCount == 1 && GenerateCheckerEvasions(any, king, side)) return 0;
+  // 4. King moves; more than two checkers only in an impossible set-up.
+  if (checkCount <= 2 && GenerateKingMoves(any, king, side)) return 0;
   return 1;
 }

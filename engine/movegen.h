@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/attacks.h"
 #include "engine/board.h"
 
 // Room for every legal chess position (the most known is 218 moves).
@@ -24,4 +25,19 @@ void FreeMoveList(Move* list);
 // Whether the side may castle (`wing` is kShortCastling or kLongCastling) as far as the
 // right, the empty squares between king and rook and the attacks on the two squares the
 // king crosses and lands on go. That the king is not in check is the caller's to know.
-bool CastlingAllowed(int side, uint8_t wing);
+// Inline: the generators ask it at every node out of check.
+inline bool CastlingAllowed(int side, uint8_t wing) {
+  const bool isShort = wing == kShortCastling;
+  const uint8_t right =
+      side == kWhite ? (isShort ? kWhiteShort : kWhiteLong) : (isShort ? kBlackShort : kBlackLong);
+  if (!(history.castlingRights[history.ply] & right)) return false;
+  // The king goes two files towards the rook; long castling also needs the knight's file.
+  const Square home = side == kWhite ? kE1 : kE8;
+  const int step = isShort ? 1 : -1;
+  const Square crossed = static_cast<Square>(home + step);
+  const Square landing = static_cast<Square>(home + 2 * step);
+  if (board[crossed] != kEmpty || board[landing] != kEmpty) return false;
+  if (!isShort && board[home - 3] != kEmpty) return false;
+  const int enemy = 1 - side;
+  return !IsSquareAttacked(crossed, enemy) && !IsSquareAttacked(landing, enemy);
+}

@@ -224,6 +224,36 @@ TEST_F(SettingsState, DefaultsAndFileValues) {
   EXPECT_EQ(settings.kingValueEndgame, before.kingValueEndgame);
 }
 
+TEST_F(SettingsState, EachMaterialKeyStoresItsOwnValue) {
+  struct Case {
+    const char* key;
+    int EngineSettings::*field;
+    int stored;  // from the file's value 777
+  };
+  const Case cases[] = {
+      {"pawn_value", &EngineSettings::pawnValue, 757},
+      {"knight_value", &EngineSettings::knightValue, 777},
+      {"bishop_value", &EngineSettings::bishopValue, 777},
+      {"rook_value", &EngineSettings::rookValue, 777},
+      {"queen_value", &EngineSettings::queenValue, 777},
+      {"king_value", &EngineSettings::kingValue, 777},
+      {"pawn_value_endgame", &EngineSettings::pawnValueEndgame, 777},
+      {"knight_value_endgame", &EngineSettings::knightValueEndgame, 777},
+      {"bishop_value_endgame", &EngineSettings::bishopValueEndgame, 777},
+      {"rook_value_endgame", &EngineSettings::rookValueEndgame, 777},
+      {"queen_value_endgame", &EngineSettings::queenValueEndgame, 777},
+      {"king_value_endgame", &EngineSettings::kingValueEndgame, 777},
+  };
+  for (const Case& c : cases) {
+    settings = saved_;
+    Read(std::string("*") + c.key + " 777\n");
+    EngineSettings expected = saved_;
+    expected.*c.field = c.stored;
+    for (const Case& other : cases)
+      EXPECT_EQ(settings.*other.field, expected.*other.field) << c.key << " then " << other.key;
+  }
+}
+
 TEST_F(SettingsState, BookthinkerOnlyEverSetsTheSwap) {
   Read("*use_bookthinker 1\n");
   EXPECT_EQ(settings.swapColourCommands, 1);

@@ -494,10 +494,11 @@ bool SameSnapshot(const Snapshot& a, const Snapshot& b) {
 }
 
 // Counts the leaves `depth` plies down and checks, at every node on the way (leaves
-// included): NoLegalMove agrees with GenerateMoves; GenerateCaptures, relying on the
-// analysis NoLegalMove left, gives exactly the legal captures and promotions in generation
-// order (every legal move in check); promotionGenerated names the last plain pawn move;
-// the counters move by one call and the list's length; make/unmake restore the position.
+// included): NoLegalMove agrees with GenerateMoves and leaves promotionGenerated alone;
+// GenerateCaptures, relying on the analysis NoLegalMove left, gives exactly the legal
+// captures and promotions in generation order (every legal move in check);
+// promotionGenerated names the last plain pawn move; the counters move by one call and
+// the list's length; make/unmake restore the position.
 // Stops at the first failure, which it describes in `failure`.
 uint64_t CheckedPerft(int depth, std::string& failure) {
   const uint64_t calls = generatorCalls;
@@ -511,6 +512,8 @@ uint64_t CheckedPerft(int depth, std::string& failure) {
   if (promotionGenerated != expectedFlag) failure = "promotionGenerated after GenerateMoves";
   if (NoLegalMove() != (moves.empty() ? 1 : 0))
     failure = "NoLegalMove disagrees with GenerateMoves";
+  // The test shares the generators' pawn rules but makes no list: the flag stays.
+  if (promotionGenerated != expectedFlag) failure = "promotionGenerated after NoLegalMove";
   std::vector<Move> expectedCaptures;
   for (const Move& m : moves)
     if (checkCount > 0 || ChangesMaterial(m)) expectedCaptures.push_back(m);
