@@ -77,8 +77,9 @@ static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha
 // of the window above its score; its line then replaces the one below `node`, whose move
 // and text become this move's. Returns whether `best` was improved (always for the first
 // child). After a stop nothing is kept and the caller unwinds.
-static bool SearchChild(const Move& move, int8_t depth, int16_t alpha, int16_t beta, PathMove* node,
-                        bool first, const int* remaining, int16_t& best) {
+[[gnu::always_inline]] inline static bool SearchChild(const Move& move, int8_t depth, int16_t alpha,
+                                                      int16_t beta, PathMove* node, bool first,
+                                                      const int* remaining, int16_t& best) {
   const auto down = static_cast<int8_t>(depth - 1);
   MakeMove(move, textForm);
   if (first) {
