@@ -57,6 +57,21 @@ void ResetAllocationCounters() {
   allocatedPathMoves = 0;
 }
 
+// The blocks waiting for a request of their size, each holding the next one's address.
+static void* waitingBlocks[kRecycledWords + 1];
+
+void* TakeBlock(size_t words) {
+  void* block = waitingBlocks[words];
+  if (block == nullptr) return AllocateOrDie(words * 8);
+  waitingBlocks[words] = *static_cast<void**>(block);
+  return block;
+}
+
+void GiveBackBlock(void* block, size_t words) {
+  *static_cast<void**>(block) = waitingBlocks[words];
+  waitingBlocks[words] = block;
+}
+
 void CopyPathText(char (&into)[8], const char* text) {
   size_t length = strlen(text);
   if (length > 7) {

@@ -177,6 +177,14 @@ void ResetAllocationCounters();
 // which must not return; without one the process aborts.
 void* AllocateOrDie(size_t bytes);
 extern void (*allocationFailureHandler)();
+
+// Blocks that the search asks for and gives back millions of times (move lists, line
+// nodes) are recycled: a block given back waits in a list of its size for the next
+// request of that size, and only a size with none waiting goes to the heap. Sizes are
+// counted in 8-byte words, from 1 to kRecycledWords.
+constexpr size_t kRecycledWords = 260;
+void* TakeBlock(size_t words);
+void GiveBackBlock(void* block, size_t words);
 // Copies a move text into an 8-byte PathMove field; the nine-character force-mode
 // castling texts lose their surrounding blanks so that they fit.
 void CopyPathText(char (&into)[8], const char* text);

@@ -403,7 +403,10 @@ inline bool GeneratePieceMoves(Sink& sink, const PieceEntry& entry, int side) {
 // Hands the buffer out: nothing is allocated for an empty list.
 void HandOut(const MoveBuffer& b, Move** list, int* count) {
   if (b.count > 0) {
-    Move* moves = static_cast<Move*>(AllocateOrDie(static_cast<size_t>(b.count) * sizeof(Move)));
+    // One move more in front holds the length, which tells FreeMoveList the block's size.
+    Move* block = static_cast<Move*>(TakeBlock(static_cast<size_t>(b.count) + 1));
+    block[0].from = static_cast<Square>(b.count);
+    Move* moves = block + 1;
     memcpy(moves, b.moves, static_cast<size_t>(b.count) * sizeof(Move));
     *list = moves;
     allocatedMoveLists++;
@@ -476,8 +479,11 @@ void GenerateCaptures(Move** list, int* count) {
   HandOut(b, list, count);
 }
 
+static_assert(sizeof(Move) == 8, "a move list is counted in 8-byte words");
+static_assert(kMaxMoves + 1 <= kRecycledWords, "the longest list with its length is recycled");
+
 void FreeMoveList(Move* list) {
-  free(list);
+  GiveBackBlock(list - 1, static_cast<size_t>(list[-1].from) + 1);
   allocatedMoveLists--;
 }
 

@@ -22,6 +22,10 @@ Piece codePromotion[4];
 constexpr int kMaxStoredDepth = 31;
 constexpr int kEntryBytes = sizeof(TableEntry);
 
+// A line node counted in the 8-byte words of the recycled blocks.
+constexpr size_t kPathMoveWords = sizeof(PathMove) / 8;
+static_assert(sizeof(PathMove) % 8 == 0, "line nodes are whole 8-byte words");
+
 static const char* const keepMethodNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
 
 static const char* TrueFalse(int flag) {
@@ -282,14 +286,14 @@ void AgeTable() {
 void FreePath(PathMove* line) {
   while (line != nullptr) {
     PathMove* next = line->next;
-    free(line);
+    GiveBackBlock(line, kPathMoveWords);
     allocatedPathMoves--;
     line = next;
   }
 }
 
 PathMove* NewPathMove(const Move& move) {
-  PathMove* node = static_cast<PathMove*>(AllocateOrDie(sizeof(PathMove)));
+  PathMove* node = static_cast<PathMove*>(TakeBlock(kPathMoveWords));
   allocatedPathMoves++;
   char text[kMoveTextSize];
   FormatMoveText(move, text, textForm);

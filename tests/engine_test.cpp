@@ -463,3 +463,29 @@ TEST(StartUp, EndOfInputReportsAllocationsAndEmptyLinesAreSilent) {
       "Type 'quit' to terminate\n\n\n> Allocated move lists: 0\nAllocated path moves: 0\n";
   EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
 }
+
+namespace {
+
+// A recycled block goes back out only for a request of its own size: a shorter block
+// handed to a longer list would be overrun.
+TEST(RecycledBlocks, ABlockServesOnlyItsOwnSize) {
+  void* three = TakeBlock(3);
+  void* five = TakeBlock(5);
+  GiveBackBlock(three, 3);
+  GiveBackBlock(five, 5);
+  void* again = TakeBlock(5);
+  EXPECT_EQ(again, five);
+  void* other = TakeBlock(4);
+  EXPECT_NE(other, three);
+  EXPECT_EQ(TakeBlock(3), three);
+  // Later blocks of a size come back last in, first out.
+  void* first = TakeBlock(7);
+  void* second = TakeBlock(7);
+  GiveBackBlock(first, 7);
+  GiveBackBlock(second, 7);
+  EXPECT_EQ(TakeBlock(7), second);
+  EXPECT_EQ(TakeBlock(7), first);
+  for (void* block : {three, five, other, first, second}) free(block);
+}
+
+}  // namespace
