@@ -4,6 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+void FormatPathText(const Move& move, char (&text)[8], const MoveTextForm& form) {
+  // Every text but castling's has seven characters and fits as it is written.
+  if (!(move.flags & (kShortCastling | kLongCastling))) {
+    FormatMoveText(move, text, form);
+    return;
+  }
+  char full[kMoveTextSize];
+  FormatMoveText(move, full, form);
+  CopyPathText(text, full);
+}
+
 void FormatMoveText(const Move& move, char* text, const MoveTextForm& form) {
   const bool ownMove = form.engineSide == sideToMove;
   if (move.flags & (kShortCastling | kLongCastling)) {

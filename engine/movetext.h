@@ -17,3 +17,6 @@ struct MoveTextForm {
 // Writes the text of a move of the current position (not yet played) into `text` (at
 // least kMoveTextSize bytes) in the given form.
 void FormatMoveText(const Move& move, char* text, const MoveTextForm& form);
+// The text of a move in the 8 bytes of a line node: as FormatMoveText writes it, the
+// nine-character castling texts without their surrounding blanks (see CopyPathText).
+void FormatPathText(const Move& move, char (&text)[8], const MoveTextForm& form);

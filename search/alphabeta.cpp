@@ -43,9 +43,7 @@ static void UnmarkQuiesceText(char (&text)[8]) {
 
 // Text and move of a node, written in the position before the move.
 static void WritePathMove(PathMove* node, const Move& move) {
-  char text[kMoveTextSize];
-  FormatMoveText(move, text, textForm);
-  CopyPathText(node->text, text);
+  FormatPathText(move, node->text, textForm);
   node->move = move;
 }
 

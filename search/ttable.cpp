@@ -295,9 +295,7 @@ void FreePath(PathMove* line) {
 PathMove* NewPathMove(const Move& move) {
   PathMove* node = static_cast<PathMove*>(TakeBlock(kPathMoveWords));
   allocatedPathMoves++;
-  char text[kMoveTextSize];
-  FormatMoveText(move, text, textForm);
-  CopyPathText(node->text, text);
+  FormatPathText(move, node->text, textForm);
   node->move = move;
   node->next = nullptr;
   return node;
