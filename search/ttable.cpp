@@ -5,11 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "config/settings.h"
 #include "engine/movetext.h"
 #include "search/search.h"
 
 TableEntry* transpositionTable;
+// The block AllocateOrDie returned, which the aligned table lies inside; what is freed.
+static void* tableBlock;
 uint8_t squareIndex[kSquareLimit];
 Square indexSquare[64];
 uint8_t flagCode[64];
@@ -58,15 +64,29 @@ void PrintSearchSettings() {
   printf("timeStamp    : %s\n", TrueFalse(settings.timeStamp));
 }
 
+// A table that starts on a 2 MiB boundary and fills whole 2 MiB pages can be backed by
+// huge pages, so that its random probes miss the TLB far less often. The block is one
+// page larger than that, so AllocateOrDie (and its failure path) stays the only allocator.
+constexpr uint64_t kHugePageBytes = uint64_t{1} << 21;
+
 void AllocateTranspositionTable() {
   const uint64_t entries = uint64_t{1} << settings.nrTtBits;
-  transpositionTable = static_cast<TableEntry*>(AllocateOrDie(entries * kEntryBytes));
+  const uint64_t bytes = (entries * kEntryBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  tableBlock = AllocateOrDie(bytes + kHugePageBytes);
+  const uintptr_t start =
+      (reinterpret_cast<uintptr_t>(tableBlock) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  transpositionTable = reinterpret_cast<TableEntry*>(start);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only advice: where huge pages are off or unavailable the table works as before.
+  madvise(transpositionTable, bytes, MADV_HUGEPAGE);
+#endif
   // An entry is empty when its bound bits are 0; clearing the first word is enough.
   for (uint64_t i = 0; i < entries; i++) transpositionTable[i].keyBits = 0;
 }
 
 void ReleaseTranspositionTable() {
-  free(transpositionTable);
+  free(tableBlock);
+  tableBlock = nullptr;
   transpositionTable = nullptr;
 }
 

@@ -97,6 +97,34 @@ TEST(TableStartUp, MessagesForNineteenBits) {
   settings = saved;
 }
 
+TEST(TableStartUp, ANewTableIsAlignedAndEmptyAgain) {
+  const EngineSettings saved = settings;
+  // The last table takes the memory that the one before it filled and gave back (in
+  // glibc), so a table left uncleared would show there.
+  struct Case {
+    int hashBits;
+  } cases[] = {{8}, {19}, {10}, {10}};
+  for (const Case& c : cases) {
+    settings.hashBits = c.hashBits;
+    ASSERT_TRUE(InitTranspositionTable(false));
+    const uint64_t entries = uint64_t{1} << c.hashBits;
+    ASSERT_NE(transpositionTable, nullptr);
+    // Huge-page boundary, and so whole cache lines too.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(transpositionTable) % (uintptr_t{1} << 21), 0u);
+    for (uint64_t i = 0; i < entries; i++) ASSERT_EQ(transpositionTable[i].keyBits & 3, 0u) << i;
+    // Fill every entry, the last byte included, so that the next set-up has to clear
+    // (and release) a table in use.
+    for (uint64_t i = 0; i < entries; i++) {
+      transpositionTable[i].keyBits = kExact;
+      transpositionTable[i].padding[3] = 1;
+    }
+  }
+  ReleaseTranspositionTable();
+  EXPECT_EQ(transpositionTable, nullptr);
+  ReleaseTranspositionTable();  // a second release is harmless
+  settings = saved;
+}
+
 TEST(TableStartUp, TooFewIndexBitsEndTheProcess) {
   const EngineSettings saved = settings;
   settings.hashBits = 7;  // 6 bits a half
