@@ -27,11 +27,9 @@ constexpr const char* kNoMoveCharacters = "ijklmopstuvwxyz90";
 // True once new has set up the tables and keys of a game.
 bool gameSetUp;
 
-// Whether the command being run follows black with nothing but force between, and
-// whether that holds for the next one. xboard marks a set-up position as black to move
-// with black (followed by force) right before edit when it has no white pawn on a2 to
-// play a2a3 with.
-bool followsBlack;
+// True while the commands since the last black have all been force. xboard marks a
+// set-up position as black to move with black (followed by force) right before edit
+// when it has no white pawn on a2 to play a2a3 with.
 bool blackPending;
 
 // Commands that act on the position wait for a game: before the first new, or after
@@ -169,7 +167,7 @@ bool Edit() {
   // Setting up a position needs the tables of a game (move packing, scaled piece-square
   // values) that only new prepares.
   if (!gameSetUp) NewGame();
-  EditPosition(blackMovesFirst || followsBlack ? kBlack : kWhite);
+  EditPosition(blackMovesFirst || blackPending ? kBlack : kWhite);
   // The a2a3 mark belongs to this set-up: a later edit without it is white to move.
   if (gameReady) blackMovesFirst = 0;
   return true;
@@ -366,12 +364,15 @@ void MoveRule() {
 }  // namespace
 
 void DispatchCommand() {
-  followsBlack = blackPending;
-  if (strcmp(commandWord, "force") != 0) blackPending = strcmp(commandWord, "black") == 0;
-  for (const Command& command : kCommands) {
-    if (strcmp(commandWord, command.word) != 0) continue;
-    if (command.act()) return;
-    break;
-  }
-  MoveRule();
+  // The word is read before it runs: a move word may be rewritten in place.
+  const bool isForce = strcmp(commandWord, "force") == 0;
+  const bool isBlack = strcmp(commandWord, "black") == 0;
+  const Command* taken = nullptr;
+  for (const Command& command : kCommands)
+    if (strcmp(commandWord, command.word) == 0) {
+      taken = &command;
+      break;
+    }
+  if (taken == nullptr || !taken->act()) MoveRule();
+  if (!isForce) blackPending = isBlack;
 }

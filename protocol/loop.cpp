@@ -78,7 +78,7 @@ SearchOptions OwnSearchOptions() {
 void ReportPositionFault() {
   if (pieceCodeFault.selector == nullptr) return;
   // The two selectors have always written their complaint differently.
-  const bool keys = pieceCodeFault.selector[3] == 'H';
+  const bool keys = strcmp(pieceCodeFault.selector, "GetHashTable") == 0;
   printf(keys ? "ERROR: wrong piece %d in %s\n" : "Error: wrong piece %d in %s\n",
          pieceCodeFault.piece, pieceCodeFault.selector);
   pieceCodeFault = PieceCodeFault{};

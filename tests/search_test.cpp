@@ -151,6 +151,18 @@ class SearchTest : public testing::Test {
     return testing::internal::GetCapturedStdout();
   }
 
+  struct RootResult {
+    Move best;
+    int16_t score;
+  };
+  // The answer of a search of `depth` from `fen` set up afresh.
+  RootResult FreshRoot(const char* fen, int depth) {
+    Position(fen);
+    RootResult result{Move{}, 0};
+    Root(depth, &result.best, &result.score);
+    return result;
+  }
+
   static void ExpectConsistent() {
     char why[256] = "";
     EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
@@ -840,25 +852,21 @@ TEST_F(SearchTest, TheHardLimitStopsADeepIteration) {
 // completed iteration's move and score, no thinking line shows the unwinding score, and
 // the root entry holds that iteration's depth.
 TEST_F(SearchTest, ACutFirstMoveLeavesTheLastCompletedIteration) {
-  Position(kStartFen);
-  Move depthOneBest{};
-  int16_t depthOneScore = 0;
-  Root(1, &depthOneBest, &depthOneScore);
-
+  const RootResult depthOne = FreshRoot(kStartFen, 1);
   Position(kStartFen);
   limits.hardDeadline = ProcessClock() - 1;  // iteration 1 never meets the clock; 2 stops at once
   Move best{};
   int16_t score = 0;
   const std::string output = Root(40, &best, &score);
   limits.hardDeadline = INT_MAX;
-  EXPECT_TRUE(SameMove(best, depthOneBest));
-  EXPECT_EQ(score, depthOneScore);
+  EXPECT_TRUE(SameMove(best, depthOne.best));
+  EXPECT_EQ(score, depthOne.score);
   EXPECT_EQ(ThinkingLabels(output), std::vector<int>{1}) << output;
   EXPECT_FALSE(Contains(output, "16000")) << output;
   TableProbe probe{};
   ASSERT_TRUE(ProbeTable(&probe));
   EXPECT_EQ(probe.depth, 1);
-  EXPECT_EQ(probe.value, depthOneScore);
+  EXPECT_EQ(probe.value, depthOne.score);
   ExpectNothingAllocated();
 }
 
@@ -866,14 +874,10 @@ TEST_F(SearchTest, ACutFirstMoveLeavesTheLastCompletedIteration) {
 // the error stop of an unplayable stored move, which only the full search meets): the
 // move neither takes the lead nor lends its unwinding score to the result.
 TEST_F(SearchTest, ACutReSearchOfALaterMoveChangesNothing) {
-  Position(kStartFen);
-  Move depthOneBest{};
-  int16_t depthOne = 0;
-  Root(1, &depthOneBest, &depthOne);
-  Position(kStartFen);
-  Move plainBest{};
-  int16_t depthTwo = 0;
-  Root(2, &plainBest, &depthTwo);
+  const int16_t depthOne = FreshRoot(kStartFen, 1).score;
+  const RootResult plain = FreshRoot(kStartFen, 2);
+  const Move plainBest = plain.best;
+  const int16_t depthTwo = plain.score;
 
   Position(kStartFen);
   // The bound reaches the leaves of depth 1 with the engine's structure score added.
