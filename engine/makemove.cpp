@@ -65,6 +65,17 @@ const int16_t* GetEvalTable(Piece piece, int colour) {
   return evalTable[colour][kind];
 }
 
+uint64_t PlainKeyAfter(const Move& move) {
+  const int side = sideToMove;
+  const HashKey* mover = hashTables[kindTable.kind[board[move.from]] % 6][side];
+  uint64_t key = history.hashKey[history.ply].key1 ^ mover[move.from].key1 ^
+                 mover[move.to].key1 ^ movedHash.key1;
+  if (move.captured) key ^= hashTables[kindTable.kind[move.captured] % 6][1 - side][move.to].key1;
+  const Square oldEp = history.enPassantSquare[history.ply];
+  if (oldEp != kNoEnPassant) key ^= enPassantHashTable[FileOf(oldEp)].key1;
+  return key;
+}
+
 // Takes the piece on `square` out of its colour's list: the last entry fills its slot.
 static inline void RemoveFromList(int colour, Square square) {
   const uint8_t slot = pieceIndex[square];

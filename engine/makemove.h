@@ -9,6 +9,10 @@
 // Plays a legal move of the current position and returns the new side to move. The
 // move's history text is written in `form`.
 int MakeMove(const Move& move, const MoveTextForm& form);
+// The first half of the key MakeMove(move) would give, for a plain move or capture (a
+// castling, promotion or en-passant capture gets a near value): where the table will be
+// read after the move, known before it is made.
+uint64_t PlainKeyAfter(const Move& move);
 // Takes back historyMove[ply - 1]; requires ply > 0.
 void UnmakeMove();
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "config/settings.h"
 #include "engine/board.h"
 #include "eval/leaf.h"
 
@@ -62,6 +63,14 @@ void AllocateTranspositionTable();
 void InitMovePacking();
 // Looks the current position up; on a hit fills `out` and returns true.
 bool ProbeTable(TableProbe* out);
+// Starts reading both slots of the entry of the position whose key begins with `key1`
+// into the cache, so that its probe, made after other work, does not wait on memory.
+inline void PrefetchTable(uint64_t key1) {
+  const int bits = settings.nrTtBits;
+  const TableEntry* entry = &transpositionTable[key1 & ((uint64_t{1} << bits) - 1)];
+  __builtin_prefetch(entry);
+  if (settings.twoLevelTable) __builtin_prefetch(entry + (uint64_t{1} << bits));
+}
 void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint64_t nodeCount);
 void AgeTable();
 // Frees a line of PathMoves, counting allocatedPathMoves down per node.
