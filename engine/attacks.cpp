@@ -1,5 +1,5 @@
-// Check and pin analysis of the side to move, and the square attack test. Both only
-// walk the precomputed rays and target lists; the border cells end every walk.
+// Check and pin analysis of the side to move, and the square attack test. Both walk the
+// board by offsets; the border cells end every walk.
 #include "engine/attacks.h"
 
 uint8_t checkCount;
@@ -15,15 +15,13 @@ static inline void RecordChecker(int& count, Square square, int16_t direction) {
 
 // Walks one ray from the king: the first piece checks when it is an enemy slider of
 // the ray's kind; an own first piece is pinned when the next piece is such a slider.
-static inline void ScanRay(const Square* ray, const Square (*rayTable)[4][8], int i, int16_t offset,
-                           Piece sliders, int side, int& count) {
-  const Square s = FirstOccupied(ray);
-  if (s == 0) return;
+static inline void ScanRay(Square king, int16_t offset, Piece sliders, int side, int& count) {
+  const Square s = FirstOccupied(king, offset);
   const Piece piece = board[s];
+  if (piece == kBorder) return;
   if ((piece & 1) == side) {
-    const Square beyond = FirstOccupied(rayTable[s][i]);
-    if (beyond != 0 && (board[beyond] & sliders) && (board[beyond] & 1) != side)
-      pinDirection[s] = offset;
+    const Piece beyond = board[FirstOccupied(s, offset)];
+    if ((beyond & sliders) && (beyond & 1) != side) pinDirection[s] = offset;
   } else if (piece & sliders) {
     RecordChecker(count, s, offset);
   }
@@ -41,15 +39,13 @@ void AnalyseChecks() {
   // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
   // order +17, +16, +15, -16, -15, +1, -17, -1.
   for (int i = 0; i < 4; i++) {
-    ScanRay(diagonalRays[king][i], diagonalRays, i, diagonalOffsets[i], kDiagonalSlider, side,
-            count);
-    ScanRay(orthogonalRays[king][i], orthogonalRays, i, orthogonalOffsets[i], kOrthogonalSlider,
-            side, count);
+    ScanRay(king, diagonalOffsets[i], kDiagonalSlider, side, count);
+    ScanRay(king, orthogonalOffsets[i], kOrthogonalSlider, side, count);
   }
   // 3. Knights.
   const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
-  for (const Square* t = knightTargets[king]; *t != 0; t++)
-    if (board[*t] == enemyKnight) RecordChecker(count, *t, 0);
+  for (int16_t offset : knightOffsets)
+    if (board[king + offset] == enemyKnight) RecordChecker(count, static_cast<Square>(king + offset), 0);
   // 4. Pawns: the squares a pawn of ours would capture on are those an enemy pawn attacks from.
   const Piece enemyPawn = static_cast<Piece>(kPawn | enemy);
   for (int k = 0; k < 2; k++) {
@@ -60,16 +56,14 @@ void AnalyseChecks() {
   checkCount = static_cast<uint8_t>(count);
 }
 
-// Whether the first piece along a ray is a slider of `sliders` kind of `colour`, or that
-// colour's king standing on the ray's first square.
-static inline bool RayAttacks(const Square* ray, Piece sliders, Piece king, int colour) {
-  Square s = *ray;
-  if (s == 0) return false;
+// Whether the first piece along `offset` from `square` is a slider of `sliders` kind of
+// `colour`, or that colour's king standing on the first square.
+static inline bool RayAttacks(Square square, int offset, Piece sliders, Piece king, int colour) {
+  Square s = static_cast<Square>(square + offset);
   Piece p = board[s];
   if (p == king) return true;
   while (p == kEmpty) {
-    s = *++ray;
-    if (s == 0) return false;
+    s = static_cast<Square>(s + offset);
     p = board[s];
   }
   return (p & sliders) && (p & 1) == colour;
@@ -81,13 +75,13 @@ bool IsSquareAttacked(Square square, int colour) {
   const Piece pawn = static_cast<Piece>(kPawn | colour);
   if (board[pawnFrom[0]] == pawn || board[pawnFrom[1]] == pawn) return true;
   const Piece knight = static_cast<Piece>(kKnight | colour);
-  for (const Square* t = knightTargets[square]; *t != 0; t++)
-    if (board[*t] == knight) return true;
+  for (int16_t offset : knightOffsets)
+    if (board[square + offset] == knight) return true;
   // The king is looked for on the first square of each ray, the sliders further on.
   const Piece king = static_cast<Piece>(kKing | colour);
   for (int i = 0; i < 4; i++) {
-    if (RayAttacks(diagonalRays[square][i], kDiagonalSlider, king, colour)) return true;
-    if (RayAttacks(orthogonalRays[square][i], kOrthogonalSlider, king, colour)) return true;
+    if (RayAttacks(square, diagonalOffsets[i], kDiagonalSlider, king, colour)) return true;
+    if (RayAttacks(square, orthogonalOffsets[i], kOrthogonalSlider, king, colour)) return true;
   }
   return false;
 }

@@ -19,9 +19,11 @@ void AnalyseChecks();
 // True when a piece of `colour` attacks `square` on the current board.
 bool IsSquareAttacked(Square square, int colour);
 
-// First occupied square along a 0-terminated ray, or 0 when the ray runs out.
-inline Square FirstOccupied(const Square* ray) {
-  Square s = *ray;
-  while (s != 0 && board[s] == kEmpty) s = *++ray;
+// The first square from `from` along `offset` that is not empty: a piece, or a border
+// cell, which has no colour or kind bit that a test for a piece can match. The border
+// ends every walk, so a step costs one board read.
+inline Square FirstOccupied(Square from, int offset) {
+  Square s = static_cast<Square>(from + offset);
+  while (board[s] == kEmpty) s = static_cast<Square>(s + offset);
   return s;
 }

@@ -84,8 +84,8 @@ inline bool EnPassantExposesKing(Square from, Square captureSquare, int side) {
   board[captureSquare] = kEmpty;
   bool exposed = false;
   for (int i = 2; i < 4; i++) {  // orthogonal directions +1 and -1
-    const Square s = FirstOccupied(orthogonalRays[king][i]);
-    if (s != 0 && (board[s] & kOrthogonalSlider) && (board[s] & 1) != side) exposed = true;
+    const Piece p = board[FirstOccupied(king, orthogonalOffsets[i])];
+    if ((p & kOrthogonalSlider) && (p & 1) != side) exposed = true;
   }
   board[from] = mover;
   board[captureSquare] = victim;
@@ -155,12 +155,13 @@ template <class Sink>
 bool GenerateKnightMoves(Sink& sink, Square from, int side) {
   if (pinDirection[from] != 0) return false;
   const int enemy = 1 - side;
-  for (const Square* t = knightTargets[from]; *t != 0; t++) {
-    const Piece p = board[*t];
+  for (int16_t offset : knightOffsets) {
+    const Square to = static_cast<Square>(from + offset);
+    const Piece p = board[to];
     if (p == kEmpty) {
-      if (sink.Add(from, *t, 0, 0, 0)) return true;
+      if (sink.Add(from, to, 0, 0, 0)) return true;
     } else if (IsEnemy(p, enemy)) {
-      if (sink.Add(from, *t, p, 0, kCapture)) return true;
+      if (sink.Add(from, to, p, 0, kCapture)) return true;
     }
   }
   return false;
@@ -168,17 +169,17 @@ bool GenerateKnightMoves(Sink& sink, Square from, int side) {
 
 // Every step along the rays of one kind (diagonal or orthogonal) that the pin allows.
 template <class Sink>
-inline bool GenerateRayMoves(Sink& sink, Square from, int enemy, const Square (*rays)[8],
-                             const int16_t* offsets) {
+inline bool GenerateRayMoves(Sink& sink, Square from, int enemy, const int16_t* offsets) {
   const int16_t pin = pinDirection[from];
   for (int i = 0; i < 4; i++) {
-    if (!PinAllows(pin, offsets[i])) continue;
-    for (const Square* r = rays[i]; *r != 0; r++) {
-      const Piece p = board[*r];
+    const int offset = offsets[i];
+    if (!PinAllows(pin, offset)) continue;
+    for (Square to = static_cast<Square>(from + offset);; to = static_cast<Square>(to + offset)) {
+      const Piece p = board[to];
       if (p == kEmpty) {
-        if (sink.Add(from, *r, 0, 0, 0)) return true;
+        if (sink.Add(from, to, 0, 0, 0)) return true;
       } else {
-        if (IsEnemy(p, enemy) && sink.Add(from, *r, p, 0, kCapture)) return true;
+        if (IsEnemy(p, enemy) && sink.Add(from, to, p, 0, kCapture)) return true;
         break;
       }
     }
@@ -188,21 +189,18 @@ inline bool GenerateRayMoves(Sink& sink, Square from, int enemy, const Square (*
 
 template <class Sink>
 bool GenerateSliderMoves(Sink& sink, Square from, Piece piece, int side) {
-  if ((piece & kDiagonalSlider) &&
-      GenerateRayMoves(sink, from, 1 - side, diagonalRays[from], diagonalOffsets))
+  if ((piece & kDiagonalSlider) && GenerateRayMoves(sink, from, 1 - side, diagonalOffsets))
     return true;
-  return (piece & kOrthogonalSlider) &&
-         GenerateRayMoves(sink, from, 1 - side, orthogonalRays[from], orthogonalOffsets);
+  return (piece & kOrthogonalSlider) && GenerateRayMoves(sink, from, 1 - side, orthogonalOffsets);
 }
 
 // Captures only: the first piece along each allowed ray, when it is an enemy.
-inline void GenerateRayCaptures(MoveBuffer& b, Square from, int enemy, const Square (*rays)[8],
-                                const int16_t* offsets) {
+inline void GenerateRayCaptures(MoveBuffer& b, Square from, int enemy, const int16_t* offsets) {
   const int16_t pin = pinDirection[from];
   for (int i = 0; i < 4; i++) {
     if (!PinAllows(pin, offsets[i])) continue;
-    const Square s = FirstOccupied(rays[i]);
-    if (s != 0 && IsEnemy(board[s], enemy)) b.Add(from, s, board[s], 0, kCapture);
+    const Square s = FirstOccupied(from, offsets[i]);
+    if (IsEnemy(board[s], enemy)) b.Add(from, s, board[s], 0, kCapture);
   }
 }
 
@@ -220,29 +218,20 @@ inline bool KingStepAllowed(Square to, int direction, bool capture, int enemy) {
   return !IsSquareAttacked(to, enemy);
 }
 
-// The neighbour of the king in direction index i of one ray table; 0 at the edge.
-struct KingStep {
-  const Square (*rays)[8];
-  const int16_t* offsets;
-};
+// The king's directions: orthogonal ones first, then diagonal ones.
+constexpr int16_t kKingOffsets[8] = {16, -16, 1, -1, 17, 15, -15, -17};
 
-// The king's steps, orthogonal ones first, then diagonal ones; the king is off the board.
+// The king's steps; the king is off the board.
 template <class Sink>
 inline bool AddKingSteps(Sink& sink, Square king, int enemy) {
-  const KingStep steps[2] = {{orthogonalRays[king], orthogonalOffsets},
-                             {diagonalRays[king], diagonalOffsets}};
-  for (const KingStep& step : steps) {
-    for (int i = 0; i < 4; i++) {
-      const Square to = step.rays[i][0];
-      if (to == 0) continue;
-      const Piece p = board[to];
-      if (p == kEmpty) {
-        if (KingStepAllowed(to, step.offsets[i], false, enemy) && sink.Add(king, to, 0, 0, 0))
-          return true;
-      } else if (IsEnemy(p, enemy)) {
-        if (KingStepAllowed(to, step.offsets[i], true, enemy) && sink.Add(king, to, p, 0, kCapture))
-          return true;
-      }
+  for (int16_t offset : kKingOffsets) {
+    const Square to = static_cast<Square>(king + offset);
+    const Piece p = board[to];
+    if (p == kEmpty) {
+      if (KingStepAllowed(to, offset, false, enemy) && sink.Add(king, to, 0, 0, 0)) return true;
+    } else if (IsEnemy(p, enemy)) {
+      if (KingStepAllowed(to, offset, true, enemy) && sink.Add(king, to, p, 0, kCapture))
+        return true;
     }
   }
   return false;
@@ -272,15 +261,13 @@ bool GenerateKingMoves(Sink& sink, Square king, int side) {
   return stopped;
 }
 
-// One kind of ray: its table, the offsets of its four directions and the sliders that
-// move along it.
+// One kind of ray: the offsets of its four directions and the sliders that move along it.
 struct RayKind {
-  const Square (*rays)[4][8];
   const int16_t* offsets;
   Piece sliders;
 };
-constexpr RayKind kRayKinds[2] = {{diagonalRays, diagonalOffsets, kDiagonalSlider},
-                                  {orthogonalRays, orthogonalOffsets, kOrthogonalSlider}};
+constexpr RayKind kRayKinds[2] = {{diagonalOffsets, kDiagonalSlider},
+                                  {orthogonalOffsets, kOrthogonalSlider}};
 
 // Moves onto `to` (capturing `captured`, or quiet when 0) by the own sliders that see it:
 // the first piece along each ray from `to`, bishop or queen on a diagonal, then rook or
@@ -292,8 +279,8 @@ inline bool AddSlidersOnto(Sink& sink, Square to, Piece captured, int skip, int 
   for (const RayKind& kind : kRayKinds) {
     for (int i = 0; i < 4; i++) {
       if (kind.offsets[i] == skip) continue;
-      const Square s = FirstOccupied(kind.rays[to][i]);
-      if (s != 0 && (board[s] & kind.sliders) && (board[s] & 1) == side &&
+      const Square s = FirstOccupied(to, kind.offsets[i]);
+      if ((board[s] & kind.sliders) && (board[s] & 1) == side &&
           PinAllows(pinDirection[s], kind.offsets[i]) && sink.Add(s, to, captured, 0, flags))
         return true;
     }
@@ -327,9 +314,12 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   }
   // 3. Knights.
   const Piece knight = static_cast<Piece>(kKnight | side);
-  for (const Square* t = knightTargets[x]; *t != 0; t++)
-    if (board[*t] == knight && pinDirection[*t] == 0 && sink.Add(*t, x, victim, 0, kCapture))
+  for (int16_t offset : knightOffsets) {
+    const Square from = static_cast<Square>(x + offset);
+    if (board[from] == knight && pinDirection[from] == 0 &&
+        sink.Add(from, x, victim, 0, kCapture))
       return true;
+  }
   // 4.-5. Sliders, looking outwards from x; the ray back to the king holds none.
   return AddSlidersOnto(sink, x, victim, -d, side);
 }
@@ -364,8 +354,11 @@ bool GenerateBlocks(Sink& sink, Square to, int side) {
   }
   // 2. Knights.
   const Piece knight = static_cast<Piece>(kKnight | side);
-  for (const Square* t = knightTargets[to]; *t != 0; t++)
-    if (board[*t] == knight && pinDirection[*t] == 0 && sink.Add(*t, to, 0, 0, 0)) return true;
+  for (int16_t offset : knightOffsets) {
+    const Square from = static_cast<Square>(to + offset);
+    if (board[from] == knight && pinDirection[from] == 0 && sink.Add(from, to, 0, 0, 0))
+      return true;
+  }
   // 3.-4. Sliders.
   return AddSlidersOnto(sink, to, 0, 0, side);
 }
@@ -452,25 +445,21 @@ void GenerateCaptures(Move** list, int* count) {
         GeneratePawnCaptures(b, from, side);
       } else if (piece & kKnight) {
         if (pinDirection[from] != 0) continue;
-        for (const Square* t = knightTargets[from]; *t != 0; t++)
-          if (IsEnemy(board[*t], enemy)) b.Add(from, *t, board[*t], 0, kCapture);
+        for (int16_t offset : knightOffsets) {
+          const Square to = static_cast<Square>(from + offset);
+          if (IsEnemy(board[to], enemy)) b.Add(from, to, board[to], 0, kCapture);
+        }
       } else if (piece & kKing) {
         board[from] = kEmpty;
-        const KingStep steps[2] = {{orthogonalRays[from], orthogonalOffsets},
-                                   {diagonalRays[from], diagonalOffsets}};
-        for (const KingStep& step : steps)
-          for (int k = 0; k < 4; k++) {
-            const Square to = step.rays[k][0];
-            if (to != 0 && IsEnemy(board[to], enemy) &&
-                KingStepAllowed(to, step.offsets[k], true, enemy))
-              b.Add(from, to, board[to], 0, kCapture);
-          }
+        for (int16_t offset : kKingOffsets) {
+          const Square to = static_cast<Square>(from + offset);
+          if (IsEnemy(board[to], enemy) && KingStepAllowed(to, offset, true, enemy))
+            b.Add(from, to, board[to], 0, kCapture);
+        }
         board[from] = piece;
       } else {
-        if (piece & kDiagonalSlider)
-          GenerateRayCaptures(b, from, enemy, diagonalRays[from], diagonalOffsets);
-        if (piece & kOrthogonalSlider)
-          GenerateRayCaptures(b, from, enemy, orthogonalRays[from], orthogonalOffsets);
+        if (piece & kDiagonalSlider) GenerateRayCaptures(b, from, enemy, diagonalOffsets);
+        if (piece & kOrthogonalSlider) GenerateRayCaptures(b, from, enemy, orthogonalOffsets);
       }
     }
   } else if (checkCount <= 2) {
