@@ -45,7 +45,8 @@ void AnalyseChecks() {
   // 3. Knights.
   const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
   for (int16_t offset : knightOffsets)
-    if (board[king + offset] == enemyKnight) RecordChecker(count, static_cast<Square>(king + offset), 0);
+    if (board[king + offset] == enemyKnight)
+      RecordChecker(count, static_cast<Square>(king + offset), 0);
   // 4. Pawns: the squares a pawn of ours would capture on are those an enemy pawn attacks from.
   const Piece enemyPawn = static_cast<Piece>(kPawn | enemy);
   for (int k = 0; k < 2; k++) {

@@ -68,8 +68,8 @@ const int16_t* GetEvalTable(Piece piece, int colour) {
 uint64_t PlainKeyAfter(const Move& move) {
   const int side = sideToMove;
   const HashKey* mover = hashTables[kindTable.kind[board[move.from]] % 6][side];
-  uint64_t key = history.hashKey[history.ply].key1 ^ mover[move.from].key1 ^
-                 mover[move.to].key1 ^ movedHash.key1;
+  uint64_t key = history.hashKey[history.ply].key1 ^ mover[move.from].key1 ^ mover[move.to].key1 ^
+                 movedHash.key1;
   if (move.captured) key ^= hashTables[kindTable.kind[move.captured] % 6][1 - side][move.to].key1;
   const Square oldEp = history.enPassantSquare[history.ply];
   if (oldEp != kNoEnPassant) key ^= enPassantHashTable[FileOf(oldEp)].key1;

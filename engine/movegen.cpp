@@ -316,8 +316,7 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (int16_t offset : knightOffsets) {
     const Square from = static_cast<Square>(x + offset);
-    if (board[from] == knight && pinDirection[from] == 0 &&
-        sink.Add(from, x, victim, 0, kCapture))
+    if (board[from] == knight && pinDirection[from] == 0 && sink.Add(from, x, victim, 0, kCapture))
       return true;
   }
   // 4.-5. Sliders, looking outwards from x; the ray back to the king holds none.
