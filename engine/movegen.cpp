@@ -481,12 +481,15 @@ int NoLegalMove() {
   AnyMove any;
   // 1. Check and pin analysis.
   AnalyseChecks();
-  // 2. Not in check: the first piece with any move answers.
+  // 2. Not in check: the first piece with any move answers. The king's steps each need an
+  // attack test, so it is asked last.
   if (checkCount == 0) {
     const int n = pieceCount[side];
-    for (int i = 0; i < n; i++)
-      if (GeneratePieceMoves(any, pieceList[side][i], side)) return 0;
-    return 1;
+    for (int i = 0; i < n; i++) {
+      const PieceEntry& entry = pieceList[side][i];
+      if (!(entry.piece & kKing) && GeneratePieceMoves(any, entry, side)) return 0;
+    }
+    return GenerateKingMoves(any, king, side) ? 0 : 1;
   }
   // 3. Single check: capturing the checker or blocking needs no attack test, a king step
   // one each, so the king comes last.
