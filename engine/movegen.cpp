@@ -101,15 +101,19 @@ inline bool AddEnPassant(Sink& sink, Square from, Square ep, int side) {
   return sink.Add(from, ep, static_cast<Piece>(kPawn | enemy), 0, kEnPassant | kCapture);
 }
 
-// The pawn's captures allowed by its pin, +17 then +15 for white, -15 then -17 for
-// black: en passant onto the current en-passant square, otherwise of an enemy piece.
+// The directions of a pawn's captures by colour: -15 then -17 for black, +17 then +15
+// for white.
+constexpr int16_t kPawnCaptureOffsets[2][2] = {{-15, -17}, {17, 15}};
+
+// The pawn's captures allowed by its pin: en passant onto the en-passant square `ep`,
+// otherwise of an enemy piece. A border cell is neither.
 template <class Sink>
-inline bool AddPawnCaptures(Sink& sink, Square from, int side, int16_t pin) {
+inline bool AddPawnCaptures(Sink& sink, Square from, int side, int16_t pin, Square ep) {
   const int enemy = 1 - side;
-  const Square ep = history.enPassantSquare[history.ply];
   for (int k = 0; k < 2; k++) {
-    const Square to = pawnCaptureTargets[side][from][k];
-    if (to == 0 || !PinAllows(pin, to - from)) continue;
+    const int offset = kPawnCaptureOffsets[side][k];
+    if (!PinAllows(pin, offset)) continue;
+    const Square to = static_cast<Square>(from + offset);
     if (to == ep) {
       if (AddEnPassant(sink, from, to, side)) return true;
     } else if (IsEnemy(board[to], enemy)) {
@@ -133,22 +137,21 @@ bool GeneratePawnMoves(Sink& sink, Square from, int side) {
     }
   }
   // 2. Captures.
-  return AddPawnCaptures(sink, from, side, pin);
+  return AddPawnCaptures(sink, from, side, pin, history.enPassantSquare[history.ply]);
 }
 
-void GeneratePawnCaptures(MoveBuffer& b, Square from, int side) {
+void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep) {
   const int16_t pin = pinDirection[from];
   // 1. Promotions by a push; every other push is no business of this generator.
   if (PinAllows(pin, 16)) {
-    const Square to = pawnPushTargets[side][from].single;
-    if (board[to] == kEmpty && OnPromotionRank(from, side)) {
-      AddPawnMove(b, from, to, 0, side);
+    if (OnPromotionRank(from, side) && board[pawnPushTargets[side][from].single] == kEmpty) {
+      AddPawnMove(b, from, pawnPushTargets[side][from].single, 0, side);
     } else {
       promotionGenerated = 0;
     }
   }
   // 2. Captures, as in GeneratePawnMoves.
-  AddPawnCaptures(b, from, side, pin);
+  AddPawnCaptures(b, from, side, pin, ep);
 }
 
 template <class Sink>
@@ -435,13 +438,14 @@ void GenerateCaptures(Move** list, int* count) {
   const int side = sideToMove;
   const int enemy = 1 - side;
   if (checkCount == 0) {
+    const Square ep = history.enPassantSquare[history.ply];
     const int n = pieceCount[side];
     for (int i = 0; i < n; i++) {
       const PieceEntry entry = pieceList[side][i];
       const Square from = entry.square;
       const Piece piece = entry.piece;
       if (piece & kPawn) {
-        GeneratePawnCaptures(b, from, side);
+        GeneratePawnCaptures(b, from, side, ep);
       } else if (piece & kKnight) {
         if (pinDirection[from] != 0) continue;
         for (int16_t offset : knightOffsets) {
