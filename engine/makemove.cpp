@@ -42,8 +42,18 @@ static constexpr struct KindTable {
   }
 } kindTable;
 
-static HashKey (*const hashTables[6])[kSquareLimit] = {
+static constexpr HashKey (*hashTables[6])[kSquareLimit] = {
     pawnHashTable, knightHashTable, bishopHashTable, rookHashTable, queenHashTable, kingHashTable};
+
+static constexpr KeysByCode MakeKeysByCode() {
+  KeysByCode table{};
+  for (int code = 0; code < 256; code++) {
+    const int kind = KindOf(code);
+    table.of[code] = kind == 6 ? zeroKeys : hashTables[kind][code & 1];
+  }
+  return table;
+}
+constinit const KeysByCode keysByCode = MakeKeysByCode();
 
 PieceCodeFault pieceCodeFault;
 
@@ -65,12 +75,8 @@ const int16_t* GetEvalTable(Piece piece, int colour) {
   return evalTable[colour][kind];
 }
 
-uint64_t PlainKeyAfter(const Move& move) {
-  const int side = sideToMove;
-  const HashKey* mover = hashTables[kindTable.kind[board[move.from]] % 6][side];
-  uint64_t key = history.hashKey[history.ply].key1 ^ mover[move.from].key1 ^ mover[move.to].key1 ^
-                 movedHash.key1;
-  if (move.captured) key ^= hashTables[kindTable.kind[move.captured] % 6][1 - side][move.to].key1;
+uint64_t KeyBeforeAnyMove() {
+  uint64_t key = history.hashKey[history.ply].key1 ^ movedHash.key1;
   const Square oldEp = history.enPassantSquare[history.ply];
   if (oldEp != kNoEnPassant) key ^= enPassantHashTable[FileOf(oldEp)].key1;
   return key;

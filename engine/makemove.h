@@ -9,10 +9,24 @@
 // Plays a legal move of the current position and returns the new side to move. The
 // move's history text is written in `form`.
 int MakeMove(const Move& move, const MoveTextForm& form);
+// The keys of each piece code by square: its kind's table for its colour, zeros for a
+// code without a kind bit (and for the empty square).
+struct KeysByCode {
+  const HashKey* of[256];
+};
+extern const KeysByCode keysByCode;
+// The first half of the key that every move of the current position changes in the same
+// way: the side to move and the en-passant square taken away.
+uint64_t KeyBeforeAnyMove();
 // The first half of the key MakeMove(move) would give, for a plain move or capture (a
-// castling, promotion or en-passant capture gets a near value): where the table will be
-// read after the move, known before it is made.
-uint64_t PlainKeyAfter(const Move& move);
+// castling, promotion or en-passant capture gets a near value), from `base` as
+// KeyBeforeAnyMove gives it: where the table will be read after the move, known before
+// the move is made.
+inline uint64_t PlainKeyAfter(uint64_t base, const Move& move) {
+  const HashKey* mover = keysByCode.of[board[move.from]];
+  return base ^ mover[move.from].key1 ^ mover[move.to].key1 ^
+         keysByCode.of[move.captured][move.to].key1;
+}
 // Takes back historyMove[ply - 1]; requires ply > 0.
 void UnmakeMove();
 

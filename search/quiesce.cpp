@@ -71,8 +71,10 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     return best;
   }
   // The children's table entries are read into the cache while the moves are ordered.
-  if (transpositionTable != nullptr)
-    for (int i = 0; i < count; i++) PrefetchTable(PlainKeyAfter(list[i]));
+  if (transpositionTable != nullptr) {
+    const uint64_t base = KeyBeforeAnyMove();
+    for (int i = 0; i < count; i++) PrefetchTable(PlainKeyAfter(base, list[i]));
+  }
   // 6. Interior node: count it.
   stats.interiorNodes++;
   stats.quiesceNodes++;
