@@ -35,7 +35,9 @@ void AnalyseChecks() {
   checkers[0].direction = 0;
   checkers[1].direction = 0;
   int count = 0;
-  for (int i = 0; i < pieceCount[side]; i++) pinDirection[pieceList[side][i].square] = 0;
+  // The count is read once: the stores could otherwise change it for all the compiler knows.
+  const int own = pieceCount[side];
+  for (int i = 0; i < own; i++) pinDirection[pieceList[side][i].square] = 0;
   // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
   // order +17, +16, +15, -16, -15, +1, -17, -1.
   for (int i = 0; i < 4; i++) {

@@ -201,7 +201,7 @@ bool GenerateSliderMoves(Sink& sink, Square from, Piece piece, int side) {
 inline void GenerateRayCaptures(MoveBuffer& b, Square from, int enemy, const int16_t* offsets) {
   const int16_t pin = pinDirection[from];
   for (int i = 0; i < 4; i++) {
-    if (!PinAllows(pin, offsets[i])) continue;
+    if (pin != 0 && !PinAllows(pin, offsets[i])) continue;
     const Square s = FirstOccupied(from, offsets[i]);
     if (IsEnemy(board[s], enemy)) b.Add(from, s, board[s], 0, kCapture);
   }
