@@ -9,11 +9,11 @@
 
 int16_t lastLeafScore;
 
-int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound, int rootPly,
-                     bool* storedUsed) {
+int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
+                     int rootPly, bool* storedUsed) {
   *storedUsed = false;
   // 2.-4. Mate, stalemate and check leave lastLeafScore alone.
-  if (NoLegalMove()) {
+  if (noLegalMove) {
     if (checkCount) return static_cast<int16_t>(history.ply - rootPly - kMate);
     return 0;
   }

@@ -18,9 +18,12 @@ constexpr int16_t kMateBound = 9900;
 
 extern int16_t lastLeafScore;
 
-// The score for the side to move; a mate counts its plies from `rootPly`. Probe depth
+// The score for the side to move; a mate counts its plies from `rootPly`. `noLegalMove` is
+// what NoLegalMove() answered in this position, whose check state the evaluation reads
+// (the caller asks it, so that the test can run while the caller's table read is on its
+// way from memory). Probe depth
 // -1 means no stored result; 0..31 means `storedValue` with `storedBound` was stored for
 // this position and corrects the static score. `*storedUsed` tells whether a stored
 // result was applied (so that the caller can credit the nodes it stands for).
-int16_t EvaluateLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound, int rootPly,
-                     bool* storedUsed);
+int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
+                     int rootPly, bool* storedUsed);

@@ -25,7 +25,9 @@ static inline int16_t SearchCapture(const Move& move, int16_t alpha, int16_t bet
 
 int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
                   uint64_t storedNodes) {
-  // 1. Probe here when the caller has not.
+  // 1. Probe here when the caller has not. The legal-move test comes first: the entry,
+  // asked for by the parent, is then more likely to have arrived.
+  const bool noLegalMove = NoLegalMove();
   if (probeDepth == -2) {
     probeDepth = -1;
     TableProbe probe;
@@ -38,7 +40,8 @@ int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
   }
   // 2.-7. The evaluation; a stored result it used stands for the nodes searched below it.
   bool storedUsed;
-  const int16_t score = EvaluateLeaf(probeDepth, storedValue, storedBound, startPly, &storedUsed);
+  const int16_t score =
+      EvaluateLeaf(noLegalMove, probeDepth, storedValue, storedBound, startPly, &storedUsed);
   if (storedUsed && settings.keepMethod == kKeepBigAll) {
     stats.nodes += storedNodes;
     stats.creditedNodes += storedNodes;

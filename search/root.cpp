@@ -93,7 +93,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   // 7. Too deep to search: only the static score, and no move either.
   if (maxDepth > kMaxDepthLimit) {
     bool storedUsed;
-    EvaluateLeaf(0, 0, 0, startPly, &storedUsed);
+    EvaluateLeaf(NoLegalMove(), 0, 0, 0, startPly, &storedUsed);
     *chosenMove = Move{};
     return report;
   }
