@@ -28,17 +28,35 @@ int CompareMoves(const Move& a, const Move& b) {
   return RankMoves(a, b);
 }
 
+// A move's rank as one number, larger for the move RankMoves puts first and equal exactly
+// when RankMoves finds the moves equal: the recapture above all, then (for other moves)
+// promotion piece and captured piece, then the cheaper mover, then the history counter.
+static inline uint64_t RankKey(const Move& m) {
+  const uint64_t recaptures = m.to == lastMoveTo;
+  const uint64_t gain = (uint64_t{m.promotion} << 8 | m.captured) & (recaptures - 1);
+  return (recaptures << 16 | gain) << 24 | uint64_t{255u - board[m.from]} << 16 |
+         historyTable[sideToMove][m.from][m.to];
+}
+
 // Best move on top. On a tie between the children the left one is taken, and a child
 // only rises when it ranks strictly before the element sinking down; the order of
-// equal moves depends on both choices.
+// equal moves depends on both choices. Each move's rank is worked out once per step.
 void SiftMoveHeap(Move* list, int start, int last) {
   const Move sinking = list[start];
+  const uint64_t sinkingRank = RankKey(sinking);
   int at = start;
   for (;;) {
     int child = 2 * at + 1;
     if (child > last) break;
-    if (child < last && RankMoves(list[child + 1], list[child]) > 0) child++;
-    if (RankMoves(list[child], sinking) <= 0) break;
+    uint64_t childRank = RankKey(list[child]);
+    if (child < last) {
+      const uint64_t rightRank = RankKey(list[child + 1]);
+      if (rightRank > childRank) {
+        child++;
+        childRank = rightRank;
+      }
+    }
+    if (childRank <= sinkingRank) break;
     list[at] = list[child];
     at = child;
   }
