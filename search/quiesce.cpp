@@ -74,10 +74,10 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     return best;
   }
   // The children's table entries are read into the cache while the moves are ordered.
-  const uint64_t base = KeyBeforeAnyMove();
-  const bool prefetching = transpositionTable != nullptr;
-  if (prefetching && count <= 2)
+  if (transpositionTable != nullptr) {
+    const uint64_t base = KeyBeforeAnyMove();
     for (int i = 0; i < count; i++) PrefetchTable(PlainKeyAfter(base, list[i]));
+  }
   // 6. Interior node: count it.
   stats.interiorNodes++;
   stats.quiesceNodes++;
@@ -108,11 +108,6 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
   for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);
   for (int remaining = count - 1; remaining >= 0; remaining--) {
     if (remaining > 0) SiftMoveHeap(list, 0, remaining);
-    if (prefetching && remaining == count - 1 && count > 2) {
-      PrefetchTable(PlainKeyAfter(base, list[0]));
-      PrefetchTable(PlainKeyAfter(base, list[1]));
-      PrefetchTable(PlainKeyAfter(base, list[2]));
-    }
     const Move move = list[0];
     if (!(refuted && SameMove(move, refutation))) {
       PathMove* child = nullptr;
