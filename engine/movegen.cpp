@@ -142,6 +142,16 @@ bool GeneratePawnMoves(Sink& sink, Square from, int side) {
 
 void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep) {
   const int16_t pin = pinDirection[from];
+  // Most pawns have nothing to take and stand short of promotion: one test, made without
+  // branches of its own, settles them (the flag as the push below would leave it).
+  const Square left = static_cast<Square>(from + kPawnCaptureOffsets[side][0]);
+  const Square right = static_cast<Square>(from + kPawnCaptureOffsets[side][1]);
+  const int enemy = 1 - side;
+  if (!(IsEnemy(board[left], enemy) | IsEnemy(board[right], enemy) | (left == ep) | (right == ep) |
+        OnPromotionRank(from, side))) {
+    if (PinAllows(pin, 16)) promotionGenerated = 0;
+    return;
+  }
   // 1. Promotions by a push; every other push is no business of this generator.
   if (PinAllows(pin, 16)) {
     if (OnPromotionRank(from, side) && board[pawnPushTargets[side][from].single] == kEmpty) {
