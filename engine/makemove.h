@@ -18,10 +18,10 @@ extern const KeysByCode keysByCode;
 // The first half of the key that every move of the current position changes in the same
 // way: the side to move and the en-passant square taken away.
 uint64_t KeyBeforeAnyMove();
-// The first half of the key MakeMove(move) would give, for a plain move or capture (a
-// castling, promotion or en-passant capture gets a near value), from `base` as
-// KeyBeforeAnyMove gives it: where the table will be read after the move, known before
-// the move is made.
+// The first half of the key MakeMove(move) would give, for a quiet move or a capture (one
+// that castles, promotes, takes en passant or gives up a castling right gets a near
+// value), from `base` as KeyBeforeAnyMove gives it: where the table will be read after the
+// move, known before the move is made.
 inline uint64_t PlainKeyAfter(uint64_t base, const Move& move) {
   const HashKey* mover = keysByCode.of[board[move.from]];
   return base ^ mover[move.from].key1 ^ mover[move.to].key1 ^

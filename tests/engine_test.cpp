@@ -244,6 +244,23 @@ TEST_F(PositionTest, DoublePushKeysAndEnPassantSquare) {
   EXPECT_EQ(history.lastIrreversiblePly[2], 1);
 }
 
+// The key of a quiet move or a capture is known before the move is made (the table entry
+// is fetched in advance from it), here with an en-passant square that the move clears.
+TEST_F(PositionTest, KeyAfterAPlainMoveIsKnownBeforeIt) {
+  Place("rnbqkb1r/pppp1ppp/5n2/4p3/3PP3/8/PPP2PPP/RNBQKBNR b KQkq d3 0 3");
+  const Piece whitePawn = kPawn | kWhite;
+  const Move moves[] = {{Sq("f6"), Sq("e4"), whitePawn, 0, kCapture},
+                        {Sq("e5"), Sq("d4"), whitePawn, 0, kCapture},
+                        {Sq("b8"), Sq("c6"), 0, 0, 0},
+                        {Sq("d8"), Sq("e7"), 0, 0, 0}};
+  for (const Move& move : moves) {
+    const uint64_t predicted = PlainKeyAfter(KeyBeforeAnyMove(), move);
+    MakeMove(move, OwnTextForm());
+    EXPECT_EQ(CurrentKey().key1, predicted) << move.from << "-" << move.to;
+    UnmakeMove();
+  }
+}
+
 // Every kind of move is taken back exactly; a capture moves the victim's entry to the end.
 TEST_F(PositionTest, MakeUnmakeRestoresEverything) {
   struct Case {
