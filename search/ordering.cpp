@@ -50,11 +50,11 @@ void SiftMoveHeap(Move* list, int start, int last) {
     if (child > last) break;
     uint64_t childRank = RankKey(list[child]);
     if (child < last) {
+      // The larger child without a branch: which one it is cannot be foreseen.
       const uint64_t rightRank = RankKey(list[child + 1]);
-      if (rightRank > childRank) {
-        child++;
-        childRank = rightRank;
-      }
+      const bool right = rightRank > childRank;
+      child += right;
+      childRank = right ? rightRank : childRank;
     }
     if (childRank <= sinkingRank) break;
     list[at] = list[child];
