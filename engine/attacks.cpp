@@ -35,9 +35,9 @@ void AnalyseChecks() {
   checkers[0].direction = 0;
   checkers[1].direction = 0;
   int count = 0;
-  // The count is read once: the stores could otherwise change it for all the compiler knows.
-  const int own = pieceCount[side];
-  for (int i = 0; i < own; i++) pinDirection[pieceList[side][i].square] = 0;
+  // All sixteen slots, a fixed count the processor foresees: a slot past the count holds a
+  // square of the board whose direction no generator reads unless it holds an own piece.
+  for (const PieceEntry& entry : pieceList[side]) pinDirection[entry.square] = 0;
   // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
   // order +17, +16, +15, -16, -15, +1, -17, -1.
   for (int i = 0; i < 4; i++) {
