@@ -45,6 +45,11 @@ constexpr Piece kPromotionKinds[4] = {kQueen, kKnight, kRook, kBishop};
 inline bool IsEnemy(Piece p, int enemy) {
   return p != kEmpty && p < kBorder && (p & 1) == enemy;
 }
+// The same test in arithmetic only (colour and border bit in one comparison), for where the
+// answer is combined with others before anything branches on it.
+inline bool IsEnemyValue(Piece p, int enemy) {
+  return ((p & (kBorder | 1)) == enemy) & (p != kEmpty);
+}
 
 // A direction is open to a piece when it is unpinned or moves along its pin line.
 inline bool PinAllows(int16_t pin, int offset) {
@@ -143,12 +148,13 @@ bool GeneratePawnMoves(Sink& sink, Square from, int side) {
 void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep) {
   const int16_t pin = pinDirection[from];
   // Most pawns have nothing to take and stand short of promotion: one test, made without
-  // branches of its own, settles them (the flag as the push below would leave it).
+  // branches of its own (which would often be guessed wrong), settles them, leaving the flag
+  // as the push below would.
   const Square left = static_cast<Square>(from + kPawnCaptureOffsets[side][0]);
   const Square right = static_cast<Square>(from + kPawnCaptureOffsets[side][1]);
   const int enemy = 1 - side;
-  if (!(IsEnemy(board[left], enemy) | IsEnemy(board[right], enemy) | (left == ep) | (right == ep) |
-        OnPromotionRank(from, side))) {
+  if (!(IsEnemyValue(board[left], enemy) | IsEnemyValue(board[right], enemy) | (left == ep) |
+        (right == ep) | OnPromotionRank(from, side))) {
     if (PinAllows(pin, 16)) promotionGenerated = 0;
     return;
   }
