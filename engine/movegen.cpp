@@ -47,8 +47,8 @@ inline bool IsEnemy(Piece p, int enemy) {
 }
 // The same test in arithmetic only (colour and border bit in one comparison), for where the
 // answer is combined with others before anything branches on it.
-inline bool IsEnemyValue(Piece p, int enemy) {
-  return ((p & (kBorder | 1)) == enemy) & (p != kEmpty);
+inline int IsEnemyValue(Piece p, int enemy) {
+  return static_cast<int>((p & (kBorder | 1)) == enemy) & static_cast<int>(p != kEmpty);
 }
 
 // A direction is open to a piece when it is unpinned or moves along its pin line.
@@ -153,8 +153,9 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep) {
   const Square left = static_cast<Square>(from + kPawnCaptureOffsets[side][0]);
   const Square right = static_cast<Square>(from + kPawnCaptureOffsets[side][1]);
   const int enemy = 1 - side;
-  if (!(IsEnemyValue(board[left], enemy) | IsEnemyValue(board[right], enemy) | (left == ep) |
-        (right == ep) | OnPromotionRank(from, side))) {
+  if (!(IsEnemyValue(board[left], enemy) | IsEnemyValue(board[right], enemy) |
+        static_cast<int>(left == ep) | static_cast<int>(right == ep) |
+        static_cast<int>(OnPromotionRank(from, side)))) {
     if (PinAllows(pin, 16)) promotionGenerated = 0;
     return;
   }
