@@ -32,7 +32,6 @@ void (*allocationFailureHandler)();
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t orthogonalOffsets[4] = {16, -16, 1, -1};
 const int16_t diagonalOffsets[4] = {17, 15, -15, -17};
-static const int16_t pawnCaptureOffsets[2][2] = {{-15, -17}, {17, 15}};
 
 Square knightTargets[kSquareLimit][9];
 Square orthogonalRays[kSquareLimit][4][8];

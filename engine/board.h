@@ -141,6 +141,8 @@ extern int16_t evalTable[2][6][kSquareLimit];
 extern const int16_t knightOffsets[8];
 extern const int16_t orthogonalOffsets[4];
 extern const int16_t diagonalOffsets[4];
+// A pawn's capture directions by colour: -15 then -17 for black, +17 then +15 for white.
+inline constexpr int16_t pawnCaptureOffsets[2][2] = {{-15, -17}, {17, 15}};
 
 // Precomputed targets; every list ends with 0 (rows are one longer than the
 // longest list so the terminator is always there).

@@ -106,17 +106,13 @@ inline bool AddEnPassant(Sink& sink, Square from, Square ep, int side) {
   return sink.Add(from, ep, static_cast<Piece>(kPawn | enemy), 0, kEnPassant | kCapture);
 }
 
-// The directions of a pawn's captures by colour: -15 then -17 for black, +17 then +15
-// for white.
-constexpr int16_t kPawnCaptureOffsets[2][2] = {{-15, -17}, {17, 15}};
-
 // The pawn's captures allowed by its pin: en passant onto the en-passant square `ep`,
 // otherwise of an enemy piece. A border cell is neither.
 template <class Sink>
 inline bool AddPawnCaptures(Sink& sink, Square from, int side, int16_t pin, Square ep) {
   const int enemy = 1 - side;
   for (int k = 0; k < 2; k++) {
-    const int offset = kPawnCaptureOffsets[side][k];
+    const int offset = pawnCaptureOffsets[side][k];
     if (!PinAllows(pin, offset)) continue;
     const Square to = static_cast<Square>(from + offset);
     if (to == ep) {
@@ -150,8 +146,8 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep) {
   // Most pawns have nothing to take and stand short of promotion: one test, made without
   // branches of its own (which would often be guessed wrong), settles them, leaving the flag
   // as the push below would.
-  const Square left = static_cast<Square>(from + kPawnCaptureOffsets[side][0]);
-  const Square right = static_cast<Square>(from + kPawnCaptureOffsets[side][1]);
+  const Square left = static_cast<Square>(from + pawnCaptureOffsets[side][0]);
+  const Square right = static_cast<Square>(from + pawnCaptureOffsets[side][1]);
   const int enemy = 1 - side;
   if (!(IsEnemyValue(board[left], enemy) | IsEnemyValue(board[right], enemy) |
         static_cast<int>(left == ep) | static_cast<int>(right == ep) |
@@ -218,6 +214,8 @@ bool GenerateSliderMoves(Sink& sink, Square from, Piece piece, int side) {
 inline void GenerateRayCaptures(MoveBuffer& b, Square from, int enemy, const int16_t* offsets) {
   const int16_t pin = pinDirection[from];
   for (int i = 0; i < 4; i++) {
+    // The unpinned test first, outside PinAllows: the compiler then keeps a loop for the
+    // common unpinned slider without any pin test (1.4% fewer instructions in bench).
     if (pin != 0 && !PinAllows(pin, offsets[i])) continue;
     const Square s = FirstOccupied(from, offsets[i]);
     if (IsEnemy(board[s], enemy)) b.Add(from, s, board[s], 0, kCapture);

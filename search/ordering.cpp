@@ -3,39 +3,25 @@
 
 #include "search/search.h"
 
-// Rules in order: the recapture square, the promotion piece, the captured piece, the
-// cheaper mover, the history counter. Within one list all movers, all captured pieces
-// and all promotion pieces share a colour bit, so the piece bytes compare directly.
-static inline int RankMoves(const Move& a, const Move& b) {
-  const bool aRecaptures = a.to == lastMoveTo;
-  const bool bRecaptures = b.to == lastMoveTo;
-  if (!(aRecaptures && bRecaptures)) {
-    if (aRecaptures) return 1;
-    if (bRecaptures) return -1;
-    if (a.promotion != b.promotion) return a.promotion > b.promotion ? 1 : -1;
-    if (a.captured != b.captured) return a.captured > b.captured ? 1 : -1;
-  }
-  const Piece aMover = board[a.from];
-  const Piece bMover = board[b.from];
-  if (aMover != bMover) return aMover < bMover ? 1 : -1;
-  const uint16_t aHistory = historyTable[sideToMove][a.from][a.to];
-  const uint16_t bHistory = historyTable[sideToMove][b.from][b.to];
-  if (aHistory != bHistory) return aHistory > bHistory ? 1 : -1;
-  return 0;
-}
-
-int CompareMoves(const Move& a, const Move& b) {
-  return RankMoves(a, b);
-}
-
-// A move's rank as one number, larger for the move RankMoves puts first and equal exactly
-// when RankMoves finds the moves equal: the recapture above all, then (for other moves)
-// promotion piece and captured piece, then the cheaper mover, then the history counter.
+// Rules in order: the recapture square, then (for other moves) the promotion piece and
+// the captured piece, then the cheaper mover, then the history counter, packed into one
+// number that is larger for the move that ranks first and equal exactly for equal moves.
+// Within one list all movers, all captured pieces and all promotion pieces share a colour
+// bit, so the piece bytes compare directly.
 static inline uint64_t RankKey(const Move& m) {
   const uint64_t recaptures = m.to == lastMoveTo;
   const uint64_t gain = (uint64_t{m.promotion} << 8 | m.captured) & (recaptures - 1);
   return (recaptures << 16 | gain) << 24 | uint64_t{255u - board[m.from]} << 16 |
          historyTable[sideToMove][m.from][m.to];
+}
+
+static inline int RankMoves(const Move& a, const Move& b) {
+  const uint64_t aRank = RankKey(a), bRank = RankKey(b);
+  return (aRank > bRank) - (aRank < bRank);
+}
+
+int CompareMoves(const Move& a, const Move& b) {
+  return RankMoves(a, b);
 }
 
 // Best move on top. On a tie between the children the left one is taken, and a child

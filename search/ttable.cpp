@@ -207,10 +207,6 @@ static inline bool IsOld(const TableEntry& entry) {
   return settings.ageLimit + entry.writePly < startPly;
 }
 
-static inline uint64_t IndexOf(const HashKey& key, int bits) {
-  return key.key1 & ((uint64_t{1} << bits) - 1);
-}
-
 // The Deep and Big schemes let a new result displace slot 1 when it went at least as
 // deep (the full depth, before the limit to 31) or cost at least as many nodes.
 static bool DeeperOrBigger(const TableEntry& first, int depth, uint64_t nodeCount) {
@@ -230,7 +226,7 @@ bool ProbeTable(TableProbe* out) {
   if (transpositionTable == nullptr) return false;
   const HashKey& key = CurrentKey();
   const int bits = settings.nrTtBits;
-  const uint64_t index = IndexOf(key, bits);
+  const uint64_t index = TableIndex(key.key1, bits);
   // 1.-3. Slot 1; slot 2 only in a two-level table and only when slot 1 is taken.
   stats.tableReads++;
   const TableEntry* entry = &transpositionTable[index];
@@ -258,7 +254,7 @@ void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint6
   stats.tableWrites++;
   const HashKey& key = CurrentKey();
   const int bits = settings.nrTtBits;
-  const uint64_t index = IndexOf(key, bits);
+  const uint64_t index = TableIndex(key.key1, bits);
   const int storedDepth = depth < kMaxStoredDepth ? depth : kMaxStoredDepth;
   TableEntry fresh = {};
   fresh.keyBits = (key.key1 & ~((uint64_t{1} << bits) - 1)) |

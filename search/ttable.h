@@ -63,11 +63,15 @@ void AllocateTranspositionTable();
 void InitMovePacking();
 // Looks the current position up; on a hit fills `out` and returns true.
 bool ProbeTable(TableProbe* out);
+// The index of a position whose key begins with `key1` in a table half of 2^bits entries.
+inline uint64_t TableIndex(uint64_t key1, int bits) {
+  return key1 & ((uint64_t{1} << bits) - 1);
+}
 // Starts reading both slots of the entry of the position whose key begins with `key1`
 // into the cache, so that its probe, made after other work, does not wait on memory.
 inline void PrefetchTable(uint64_t key1) {
   const int bits = settings.nrTtBits;
-  const TableEntry* entry = &transpositionTable[key1 & ((uint64_t{1} << bits) - 1)];
+  const TableEntry* entry = &transpositionTable[TableIndex(key1, bits)];
   __builtin_prefetch(entry);
   if (settings.twoLevelTable) __builtin_prefetch(entry + (uint64_t{1} << bits));
 }
