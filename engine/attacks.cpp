@@ -15,12 +15,14 @@ static inline void RecordChecker(int& count, Square square, int16_t direction) {
 
 // Walks one ray from the king: the first piece checks when it is an enemy slider of
 // the ray's kind; an own first piece is pinned when the next piece is such a slider.
-static inline void ScanRay(Square king, int16_t offset, Piece sliders, int side, int& count) {
-  const Square s = FirstOccupied(king, offset);
+static inline void ScanRay(Square king, int ray, int16_t offset, Piece sliders, int side,
+                           int& count) {
+  const Square s = FirstOccupied(king, ray);
   const Piece piece = board[s];
-  if (piece == kBorder) return;
+  // An empty end square, or the king itself on a ray of no squares: nothing on the ray.
+  if (piece == kEmpty || s == king) return;
   if ((piece & 1) == side) {
-    const Piece beyond = board[FirstOccupied(s, offset)];
+    const Piece beyond = board[FirstOccupied(s, ray)];
     if ((beyond & sliders) && (beyond & 1) != side) pinDirection[s] = offset;
   } else if (piece & sliders) {
     RecordChecker(count, s, offset);
@@ -41,8 +43,8 @@ void AnalyseChecks() {
   // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
   // order +17, +16, +15, -16, -15, +1, -17, -1.
   for (int i = 0; i < 4; i++) {
-    ScanRay(king, diagonalOffsets[i], kDiagonalSlider, side, count);
-    ScanRay(king, orthogonalOffsets[i], kOrthogonalSlider, side, count);
+    ScanRay(king, kDiagonalRays + i, diagonalOffsets[i], kDiagonalSlider, side, count);
+    ScanRay(king, kOrthogonalRays + i, orthogonalOffsets[i], kOrthogonalSlider, side, count);
   }
   // 3. Knights.
   const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
@@ -59,17 +61,14 @@ void AnalyseChecks() {
   checkCount = static_cast<uint8_t>(count);
 }
 
-// Whether the first piece along `offset` from `square` is a slider of `sliders` kind of
-// `colour`, or that colour's king standing on the first square.
-static inline bool RayAttacks(Square square, int offset, Piece sliders, Piece king, int colour) {
-  Square s = static_cast<Square>(square + offset);
-  Piece p = board[s];
-  if (p == king) return true;
-  while (p == kEmpty) {
-    s = static_cast<Square>(s + offset);
-    p = board[s];
-  }
-  return (p & sliders) && (p & 1) == colour;
+// Whether the first piece along ray `ray` (offset `offset`) from `square` is a slider of
+// `sliders` kind of `colour`, or that colour's king standing next to `square`. On a ray of
+// no squares the walk answers `square` itself, whose piece attacks nothing there.
+static inline bool RayAttacks(Square square, int ray, int offset, Piece sliders, Piece king,
+                              int colour) {
+  const Square s = FirstOccupied(square, ray);
+  const Piece p = board[s];
+  return ((p & sliders) && (p & 1) == colour && s != square) || (p == king && s == square + offset);
 }
 
 bool IsSquareAttacked(Square square, int colour) {
@@ -83,8 +82,11 @@ bool IsSquareAttacked(Square square, int colour) {
   // The king is looked for on the first square of each ray, the sliders further on.
   const Piece king = static_cast<Piece>(kKing | colour);
   for (int i = 0; i < 4; i++) {
-    if (RayAttacks(square, diagonalOffsets[i], kDiagonalSlider, king, colour)) return true;
-    if (RayAttacks(square, orthogonalOffsets[i], kOrthogonalSlider, king, colour)) return true;
+    if (RayAttacks(square, kDiagonalRays + i, diagonalOffsets[i], kDiagonalSlider, king, colour))
+      return true;
+    if (RayAttacks(square, kOrthogonalRays + i, orthogonalOffsets[i], kOrthogonalSlider, king,
+                   colour))
+      return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 // Check and pin analysis of the side to move, and the square attack test.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/board.h"
@@ -19,11 +20,15 @@ void AnalyseChecks();
 // True when a piece of `colour` attacks `square` on the current board.
 bool IsSquareAttacked(Square square, int colour);
 
-// The first square from `from` along `offset` that is not empty: a piece, or a border
-// cell, which has no colour or kind bit that a test for a piece can match. The border
-// ends every walk, so a step costs one board read.
-inline Square FirstOccupied(Square from, int offset) {
-  Square s = static_cast<Square>(from + offset);
-  while (board[s] == kEmpty) s = static_cast<Square>(s + offset);
-  return s;
+// Which rays run towards higher squares (positive offsets): their first piece has the
+// lowest bit, the first piece of the others the highest.
+inline constexpr bool kRayUp[8] = {true, true, false, false, true, false, true, false};
+
+// The first square from `from` along ray `ray` that holds a piece; when none does, the
+// ray's end: its last square, empty, or `from` itself for a ray of no squares. Found in
+// one step, without a walk whose end the processor would have to guess.
+inline Square FirstOccupied(Square from, int ray) {
+  const RayMask& mask = rayMasks[from][ray];
+  const uint64_t stops = (mask.squares & occupied) | mask.end;
+  return SquareOfBit(kRayUp[ray] ? __builtin_ctzll(stops) : 63 - __builtin_clzll(stops));
 }

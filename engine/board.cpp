@@ -38,6 +38,8 @@ Square orthogonalRays[kSquareLimit][4][8];
 Square diagonalRays[kSquareLimit][4][8];
 PawnPush pawnPushTargets[2][kSquareLimit];
 Square pawnCaptureTargets[2][kSquareLimit][2];
+uint64_t occupied;
+RayMask rayMasks[kSquareLimit][8];
 
 // Difference between the running key and KeyFromScratch, fixed for a game.
 static HashKey setupKeyOffset;
@@ -90,6 +92,7 @@ void ClearBoard() {
   memset(board, kBorder, sizeof board);
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) board[MakeSquare(file, rank)] = kEmpty;
+  occupied = 0;
   // 2.-4. White to move, empty piece lists, no history.
   sideToMove = kWhite;
   pieceCount[kBlack] = pieceCount[kWhite] = 0;
@@ -109,12 +112,21 @@ void ClearBoard() {
   lastMoveTo = 0;
 }
 
+static void SetRayMask(RayMask& mask, Square from, const Square* ray) {
+  mask.end = SquareBit(from);
+  for (int i = 0; ray[i] != 0; i++) {
+    mask.squares |= SquareBit(ray[i]);
+    mask.end = SquareBit(ray[i]);
+  }
+}
+
 void InitMoveTables() {
   memset(knightTargets, 0, sizeof knightTargets);
   memset(orthogonalRays, 0, sizeof orthogonalRays);
   memset(diagonalRays, 0, sizeof diagonalRays);
   memset(pawnPushTargets, 0, sizeof pawnPushTargets);
   memset(pawnCaptureTargets, 0, sizeof pawnCaptureTargets);
+  memset(rayMasks, 0, sizeof rayMasks);
   for (int rank = 1; rank <= 8; rank++) {
     for (int file = 1; file <= 8; file++) {
       const Square from = MakeSquare(file, rank);
@@ -129,6 +141,8 @@ void InitMoveTables() {
         k = 0;
         for (int to = from + diagonalOffsets[d]; board[to] == kEmpty; to += diagonalOffsets[d])
           diagonalRays[from][d][k++] = static_cast<Square>(to);
+        SetRayMask(rayMasks[from][kOrthogonalRays + d], from, orthogonalRays[from][d]);
+        SetRayMask(rayMasks[from][kDiagonalRays + d], from, diagonalRays[from][d]);
       }
       pawnPushTargets[kWhite][from].single = static_cast<Square>(from + 16);
       pawnPushTargets[kWhite][from].twoStep = rank == 2 ? static_cast<Square>(from + 32) : 0;
@@ -162,6 +176,7 @@ bool PutPiece(Piece piece, Square square) {
   if (i >= kMaxPieces) return false;
   // 1.-4. Board, list entry, index, king square and material.
   board[square] = piece;
+  occupied |= SquareBit(square);
   pieceIndex[square] = i;
   pieceList[colour][i] = PieceEntry{square, piece};
   pieceCount[colour] = static_cast<uint8_t>(i + 1);
@@ -249,6 +264,7 @@ bool PositionIsConsistent(char* why, size_t size) {
   int counted[2] = {0, 0};
   uint64_t sums[2] = {0, 0};
   int16_t squareSums[2] = {0, 0};
+  uint64_t bits = 0;
   for (int cell = 0; cell < kBoardCells; cell++) {
     const bool playing = FileOf(static_cast<Square>(cell)) >= 1 &&
                          FileOf(static_cast<Square>(cell)) <= 8 && cell >= 32 && cell < 160;
@@ -259,6 +275,7 @@ bool PositionIsConsistent(char* why, size_t size) {
       continue;
     }
     if (piece == kEmpty) continue;
+    bits |= SquareBit(static_cast<Square>(cell));
     if (piece >= kBorder || (piece & kKindBits) == 0)
       return snprintf(why, size, "square %d holds code %d", cell, piece), false;
     const int colour = piece & 1;
@@ -273,6 +290,7 @@ bool PositionIsConsistent(char* why, size_t size) {
     if ((piece & kKing) && kingSquare[colour] != cell)
       return snprintf(why, size, "king square of colour %d is wrong", colour), false;
   }
+  if (bits != occupied) return snprintf(why, size, "the occupied squares are wrong"), false;
   for (int colour = kBlack; colour <= kWhite; colour++) {
     if (counted[colour] != pieceCount[colour])
       return snprintf(why, size, "colour %d: %d pieces on the board, list says %d", colour,

@@ -156,6 +156,30 @@ extern Square diagonalRays[kSquareLimit][4][8];
 extern PawnPush pawnPushTargets[2][kSquareLimit];
 extern Square pawnCaptureTargets[2][kSquareLimit][2];
 
+// The occupied squares, one bit each (a1 is bit 0, b1 bit 1, h8 bit 63), kept beside the
+// board so that the first piece along a ray is found without walking to it.
+extern uint64_t occupied;
+constexpr int BitIndex(Square s) {
+  return ((s >> 4) << 3) + (s & 15) - 17;
+}
+constexpr uint64_t SquareBit(Square s) {
+  return uint64_t{1} << BitIndex(s);
+}
+// The square of a bit index; -1 and 64, the answers for no bit at all, are border cells.
+constexpr Square SquareOfBit(int i) {
+  return static_cast<Square>((i & 7) + ((i >> 3) << 4) + 33);
+}
+// The squares of each ray from a square, and the bit of its end: the last square of the
+// ray, or the square itself when the ray is empty. Rays 0..3 follow diagonalOffsets,
+// 4..7 orthogonalOffsets.
+constexpr int kDiagonalRays = 0;
+constexpr int kOrthogonalRays = 4;
+struct RayMask {
+  uint64_t squares;
+  uint64_t end;
+};
+extern RayMask rayMasks[kSquareLimit][8];
+
 inline bool IsPieceOf(Piece p, int colour) {
   return p != 0 && p < kBorder && (p & 1) == colour;
 }

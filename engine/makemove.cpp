@@ -179,6 +179,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     pieceSquareSum[other] =
         static_cast<int16_t>(pieceSquareSum[other] - evalTable[other][0][capSquare]);
     board[capSquare] = kEmpty;
+    occupied ^= SquareBit(capSquare);
     pieceIndex[capSquare] = 0;
     XorKey(key, pawnHashTable[other][capSquare]);
   } else if (move.flags & kCapture) {
@@ -199,6 +200,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     const Square rookTo = static_cast<Square>(base + (isShort ? 5 : 3));
     board[rookTo] = board[rookFrom];
     board[rookFrom] = kEmpty;
+    occupied ^= SquareBit(rookFrom) | SquareBit(rookTo);
     MoveInList(rookFrom, rookTo);
     const int16_t* rookTable = evalTable[side][3];
     pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + rookTable[rookTo] -
@@ -223,6 +225,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   // 12. Move the piece on board and list.
   board[to] = board[from];
   board[from] = kEmpty;
+  occupied = (occupied & ~SquareBit(from)) | SquareBit(to);
   MoveInList(from, to);
 
   // 13. En-passant state: the new square's key in, the old one's out.
@@ -257,6 +260,7 @@ void UnmakeMove() {
   // 3. The piece goes back.
   board[m.from] = board[m.to];
   board[m.to] = kEmpty;
+  occupied = (occupied & ~SquareBit(m.to)) | SquareBit(m.from);
   MoveInList(m.to, m.from);
   Piece piece = board[m.from];
   if (piece & kKing) kingSquare[mover] = m.from;
@@ -280,6 +284,7 @@ void UnmakeMove() {
     const Square rookNow = static_cast<Square>(base + (isShort ? 5 : 3));
     board[rookHome] = board[rookNow];
     board[rookNow] = kEmpty;
+    occupied ^= SquareBit(rookHome) | SquareBit(rookNow);
     MoveInList(rookNow, rookHome);
     const int16_t* rookTable = evalTable[mover][3];
     pieceSquareSum[mover] = static_cast<int16_t>(
@@ -293,12 +298,14 @@ void UnmakeMove() {
     material[other] += pieceValue[m.captured];
     AppendToList(other, capSquare, m.captured);
     board[capSquare] = m.captured;
+    occupied |= SquareBit(capSquare);
     pieceSquareSum[other] =
         static_cast<int16_t>(pieceSquareSum[other] + evalTable[other][0][capSquare]);
   } else if (m.flags & kCapture) {
     material[other] += pieceValue[m.captured];
     AppendToList(other, m.to, m.captured);
     board[m.to] = m.captured;
+    occupied |= SquareBit(m.to);
     pieceSquareSum[other] =
         static_cast<int16_t>(pieceSquareSum[other] + GetEvalTable(m.captured, other)[m.to] + 1);
     DRIFT(other, 1);

@@ -85,15 +85,18 @@ inline bool EnPassantExposesKing(Square from, Square captureSquare, int side) {
   if (RankOf(king) != RankOf(from)) return false;
   const Piece mover = board[from];
   const Piece victim = board[captureSquare];
+  const uint64_t wasOccupied = occupied;
   board[from] = kEmpty;
   board[captureSquare] = kEmpty;
+  occupied &= ~(SquareBit(from) | SquareBit(captureSquare));
   bool exposed = false;
   for (int i = 2; i < 4; i++) {  // orthogonal directions +1 and -1
-    const Piece p = board[FirstOccupied(king, orthogonalOffsets[i])];
+    const Piece p = board[FirstOccupied(king, kOrthogonalRays + i)];
     if ((p & kOrthogonalSlider) && (p & 1) != side) exposed = true;
   }
   board[from] = mover;
   board[captureSquare] = victim;
+  occupied = wasOccupied;
   return exposed;
 }
 
@@ -211,13 +214,14 @@ bool GenerateSliderMoves(Sink& sink, Square from, Piece piece, int side) {
 }
 
 // Captures only: the first piece along each allowed ray, when it is an enemy.
-inline void GenerateRayCaptures(MoveBuffer& b, Square from, int enemy, const int16_t* offsets) {
+inline void GenerateRayCaptures(MoveBuffer& b, Square from, int enemy, int rays,
+                                const int16_t* offsets) {
   const int16_t pin = pinDirection[from];
   for (int i = 0; i < 4; i++) {
     // The unpinned test first, outside PinAllows: the compiler then keeps a loop for the
     // common unpinned slider without any pin test (1.4% fewer instructions in bench).
     if (pin != 0 && !PinAllows(pin, offsets[i])) continue;
-    const Square s = FirstOccupied(from, offsets[i]);
+    const Square s = FirstOccupied(from, rays + i);
     if (IsEnemy(board[s], enemy)) b.Add(from, s, board[s], 0, kCapture);
   }
 }
@@ -272,20 +276,23 @@ template <class Sink>
 bool GenerateKingMoves(Sink& sink, Square king, int side) {
   // 1. The king leaves the board while its destinations are tested.
   board[king] = kEmpty;
+  occupied ^= SquareBit(king);
   // 2.-3. Steps, then castling.
   const bool stopped = AddKingSteps(sink, king, 1 - side) || AddCastlings(sink, side);
   // 4. The king back on its square.
   board[king] = static_cast<Piece>(kKing | side);
+  occupied ^= SquareBit(king);
   return stopped;
 }
 
 // One kind of ray: the offsets of its four directions and the sliders that move along it.
 struct RayKind {
   const int16_t* offsets;
+  int rays;
   Piece sliders;
 };
-constexpr RayKind kRayKinds[2] = {{diagonalOffsets, kDiagonalSlider},
-                                  {orthogonalOffsets, kOrthogonalSlider}};
+constexpr RayKind kRayKinds[2] = {{diagonalOffsets, kDiagonalRays, kDiagonalSlider},
+                                  {orthogonalOffsets, kOrthogonalRays, kOrthogonalSlider}};
 
 // Moves onto `to` (capturing `captured`, or quiet when 0) by the own sliders that see it:
 // the first piece along each ray from `to`, bishop or queen on a diagonal, then rook or
@@ -297,7 +304,7 @@ inline bool AddSlidersOnto(Sink& sink, Square to, Piece captured, int skip, int 
   for (const RayKind& kind : kRayKinds) {
     for (int i = 0; i < 4; i++) {
       if (kind.offsets[i] == skip) continue;
-      const Square s = FirstOccupied(to, kind.offsets[i]);
+      const Square s = FirstOccupied(to, kind.rays + i);
       if ((board[s] & kind.sliders) && (board[s] & 1) == side &&
           PinAllows(pinDirection[s], kind.offsets[i]) && sink.Add(s, to, captured, 0, flags))
         return true;
@@ -469,15 +476,19 @@ void GenerateCaptures(Move** list, int* count) {
         }
       } else if (piece & kKing) {
         board[from] = kEmpty;
+        occupied ^= SquareBit(from);
         for (int16_t offset : kKingOffsets) {
           const Square to = static_cast<Square>(from + offset);
           if (IsEnemy(board[to], enemy) && KingStepAllowed(to, offset, true, enemy))
             b.Add(from, to, board[to], 0, kCapture);
         }
         board[from] = piece;
+        occupied ^= SquareBit(from);
       } else {
-        if (piece & kDiagonalSlider) GenerateRayCaptures(b, from, enemy, diagonalOffsets);
-        if (piece & kOrthogonalSlider) GenerateRayCaptures(b, from, enemy, orthogonalOffsets);
+        if (piece & kDiagonalSlider)
+          GenerateRayCaptures(b, from, enemy, kDiagonalRays, diagonalOffsets);
+        if (piece & kOrthogonalSlider)
+          GenerateRayCaptures(b, from, enemy, kOrthogonalRays, orthogonalOffsets);
       }
     }
   } else if (checkCount <= 2) {

@@ -155,13 +155,19 @@ bool IsPlayableMove(const Move& move) {
 
   // The own king must not stand attacked afterwards: play the move on the board cells
   // alone, ask, and put the cells back.
+  const uint64_t wasOccupied = occupied;
   board[move.to] = piece;
   board[move.from] = kEmpty;
-  if (takenSquare != move.to) board[takenSquare] = kEmpty;
+  occupied = (occupied & ~SquareBit(move.from)) | SquareBit(move.to);
+  if (takenSquare != move.to) {
+    board[takenSquare] = kEmpty;
+    occupied &= ~SquareBit(takenSquare);
+  }
   const Square king = (piece & kKing) ? move.to : kingSquare[side];
   const bool exposed = IsSquareAttacked(king, enemy);
   board[move.from] = piece;
   board[move.to] = target;
   if (takenSquare != move.to) board[takenSquare] = enemyPawn;
+  occupied = wasOccupied;
   return !exposed;
 }

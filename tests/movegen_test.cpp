@@ -164,6 +164,8 @@ TEST_F(MoveGenTest, IsSquareAttacked) {
       {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", "b3", kWhite, false},
       {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a8", kWhite, true},
       {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "h1", kWhite, false},  // behind the own king
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1", kWhite, false},  // a slider not its own corner
+      {"7k/8/8/8/8/8/8/K6q w - - 0 1", "h1", kBlack, false},    // nor the queen hers
       {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "d4", kWhite, true},   // queen, diagonally
       {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "b3", kWhite, false},
   };
@@ -178,8 +180,10 @@ TEST_F(MoveGenTest, SquareBehindTheKingIsAttackedOnlyWithTheKingLifted) {
   Place("4r2k/8/8/8/8/8/4K3/8 w - - 0 1");
   EXPECT_FALSE(IsSquareAttacked(Sq("e1"), kBlack));
   board[Sq("e2")] = kEmpty;
+  occupied ^= SquareBit(Sq("e2"));
   EXPECT_TRUE(IsSquareAttacked(Sq("e1"), kBlack));
   board[Sq("e2")] = kKing | kWhite;
+  occupied ^= SquareBit(Sq("e2"));
 }
 
 // ---------------------------------------------------------------------------
