@@ -43,8 +43,11 @@ void AnalyseChecks() {
   // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
   // order +17, +16, +15, -16, -15, +1, -17, -1.
   for (int i = 0; i < 4; i++) {
-    ScanRay(king, kDiagonalRays + i, diagonalOffsets[i], kDiagonalSlider, side, count);
-    ScanRay(king, kOrthogonalRays + i, orthogonalOffsets[i], kOrthogonalSlider, side, count);
+    // A ray without an enemy slider of its kind holds neither a checker nor a pin.
+    if (rayMasks[king][kDiagonalRays + i].squares & sliderBits[enemy][0])
+      ScanRay(king, kDiagonalRays + i, diagonalOffsets[i], kDiagonalSlider, side, count);
+    if (rayMasks[king][kOrthogonalRays + i].squares & sliderBits[enemy][1])
+      ScanRay(king, kOrthogonalRays + i, orthogonalOffsets[i], kOrthogonalSlider, side, count);
   }
   // 3. Knights.
   const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
