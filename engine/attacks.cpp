@@ -40,13 +40,15 @@ void AnalyseChecks() {
   // All sixteen slots, a fixed count the processor foresees: a slot past the count holds a
   // square of the board whose direction no generator reads unless it holds an own piece.
   for (const PieceEntry& entry : pieceList[side]) pinDirection[entry.square] = 0;
+  const uint64_t diagonalSliders = DiagonalSliders(enemy);
+  const uint64_t orthogonalSliders = OrthogonalSliders(enemy);
   // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
   // order +17, +16, +15, -16, -15, +1, -17, -1.
   for (int i = 0; i < 4; i++) {
     // A ray without an enemy slider of its kind holds neither a checker nor a pin.
-    if (rayMasks[king][kDiagonalRays + i].squares & sliderBits[enemy][0])
+    if (rayMasks[king][kDiagonalRays + i].squares & diagonalSliders)
       ScanRay(king, kDiagonalRays + i, diagonalOffsets[i], kDiagonalSlider, side, count);
-    if (rayMasks[king][kOrthogonalRays + i].squares & sliderBits[enemy][1])
+    if (rayMasks[king][kOrthogonalRays + i].squares & orthogonalSliders)
       ScanRay(king, kOrthogonalRays + i, orthogonalOffsets[i], kOrthogonalSlider, side, count);
   }
   // 3. Knights.

@@ -39,7 +39,7 @@ Square diagonalRays[kSquareLimit][4][8];
 PawnPush pawnPushTargets[2][kSquareLimit];
 Square pawnCaptureTargets[2][kSquareLimit][2];
 uint64_t occupied;
-uint64_t sliderBits[2][2];
+uint64_t pieceBits[128];
 RayMask rayMasks[kSquareLimit][8];
 
 // Difference between the running key and KeyFromScratch, fixed for a game.
@@ -94,7 +94,7 @@ void ClearBoard() {
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) board[MakeSquare(file, rank)] = kEmpty;
   occupied = 0;
-  memset(sliderBits, 0, sizeof sliderBits);
+  memset(pieceBits, 0, sizeof pieceBits);
   // 2.-4. White to move, empty piece lists, no history.
   sideToMove = kWhite;
   pieceCount[kBlack] = pieceCount[kWhite] = 0;
@@ -179,7 +179,7 @@ bool PutPiece(Piece piece, Square square) {
   // 1.-4. Board, list entry, index, king square and material.
   board[square] = piece;
   occupied |= SquareBit(square);
-  ToggleSliderBits(piece, colour, SquareBit(square));
+  pieceBits[piece] |= SquareBit(square);
   pieceIndex[square] = i;
   pieceList[colour][i] = PieceEntry{square, piece};
   pieceCount[colour] = static_cast<uint8_t>(i + 1);
@@ -268,7 +268,7 @@ bool PositionIsConsistent(char* why, size_t size) {
   uint64_t sums[2] = {0, 0};
   int16_t squareSums[2] = {0, 0};
   uint64_t bits = 0;
-  uint64_t sliders[2][2] = {};
+  uint64_t pieces[128] = {};
   for (int cell = 0; cell < kBoardCells; cell++) {
     const bool playing = FileOf(static_cast<Square>(cell)) >= 1 &&
                          FileOf(static_cast<Square>(cell)) <= 8 && cell >= 32 && cell < 160;
@@ -280,8 +280,7 @@ bool PositionIsConsistent(char* why, size_t size) {
     }
     if (piece == kEmpty) continue;
     bits |= SquareBit(static_cast<Square>(cell));
-    if (piece & kDiagonalSlider) sliders[piece & 1][0] |= SquareBit(static_cast<Square>(cell));
-    if (piece & kOrthogonalSlider) sliders[piece & 1][1] |= SquareBit(static_cast<Square>(cell));
+    pieces[piece] |= SquareBit(static_cast<Square>(cell));
     if (piece >= kBorder || (piece & kKindBits) == 0)
       return snprintf(why, size, "square %d holds code %d", cell, piece), false;
     const int colour = piece & 1;
@@ -297,8 +296,8 @@ bool PositionIsConsistent(char* why, size_t size) {
       return snprintf(why, size, "king square of colour %d is wrong", colour), false;
   }
   if (bits != occupied) return snprintf(why, size, "the occupied squares are wrong"), false;
-  if (memcmp(sliders, sliderBits, sizeof sliders) != 0)
-    return snprintf(why, size, "the slider squares are wrong"), false;
+  if (memcmp(pieces, pieceBits, sizeof pieces) != 0)
+    return snprintf(why, size, "the squares of a piece code are wrong"), false;
   for (int colour = kBlack; colour <= kWhite; colour++) {
     if (counted[colour] != pieceCount[colour])
       return snprintf(why, size, "colour %d: %d pieces on the board, list says %d", colour,

@@ -169,14 +169,14 @@ constexpr uint64_t SquareBit(Square s) {
 constexpr Square SquareOfBit(int i) {
   return static_cast<Square>((i & 7) + ((i >> 3) << 4) + 33);
 }
-// The squares of each colour's sliders: [colour][0] bishops and queens, [colour][1] rooks
-// and queens. A square in them may be stale while a move is tried on the board alone, so
-// they only tell where no slider stands.
-extern uint64_t sliderBits[2][2];
-// Puts `piece` of `colour` on the squares of `bits` in the slider sets, or takes it off.
-inline void ToggleSliderBits(Piece piece, int colour, uint64_t bits) {
-  sliderBits[colour][0] ^= bits & (0 - static_cast<uint64_t>((piece & kDiagonalSlider) != 0));
-  sliderBits[colour][1] ^= bits & (0 - static_cast<uint64_t>((piece & kOrthogonalSlider) != 0));
+// The squares of the pieces of each code. A move tried on the board alone leaves them
+// as they were, so a square in them may then be stale: they tell where no such piece stands.
+extern uint64_t pieceBits[128];
+inline uint64_t DiagonalSliders(int colour) {
+  return pieceBits[kBishop | colour] | pieceBits[kQueen | colour];
+}
+inline uint64_t OrthogonalSliders(int colour) {
+  return pieceBits[kRook | colour] | pieceBits[kQueen | colour];
 }
 // The squares of each ray from a square, and the bit of its end: the last square of the
 // ray, or the square itself when the ray is empty. Rays 0..3 follow diagonalOffsets,

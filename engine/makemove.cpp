@@ -180,6 +180,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
         static_cast<int16_t>(pieceSquareSum[other] - evalTable[other][0][capSquare]);
     board[capSquare] = kEmpty;
     occupied ^= SquareBit(capSquare);
+    pieceBits[victim] ^= SquareBit(capSquare);
     pieceIndex[capSquare] = 0;
     XorKey(key, pawnHashTable[other][capSquare]);
   } else if (move.flags & kCapture) {
@@ -190,7 +191,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
         static_cast<int16_t>(pieceSquareSum[other] - (GetEvalTable(taken, other)[to] + 1));
     DRIFT(other, -1);
     XorKey(key, GetHashTable(taken, other)[to]);
-    ToggleSliderBits(taken, other, SquareBit(to));
+    pieceBits[taken] ^= SquareBit(to);
   }
 
   // 10. The castling rook, on the mover's back rank.
@@ -202,7 +203,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     board[rookTo] = board[rookFrom];
     board[rookFrom] = kEmpty;
     occupied ^= SquareBit(rookFrom) | SquareBit(rookTo);
-    sliderBits[side][1] ^= SquareBit(rookFrom) | SquareBit(rookTo);
+    pieceBits[board[rookTo]] ^= SquareBit(rookFrom) | SquareBit(rookTo);
     MoveInList(rookFrom, rookTo);
     const int16_t* rookTable = evalTable[side][3];
     pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + rookTable[rookTo] -
@@ -217,7 +218,8 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     const Piece promoted = move.promotion;
     material[side] += pieceValue[promoted] - pieceValue[piece];
     board[from] = promoted;
-    ToggleSliderBits(promoted, side, SquareBit(from));
+    pieceBits[piece] ^= SquareBit(from);
+    pieceBits[promoted] ^= SquareBit(from);
     pieceList[side][pieceIndex[from]].piece = promoted;
     pieceSquareSum[side] = static_cast<int16_t>(
         pieceSquareSum[side] + GetEvalTable(promoted, side)[to] - evalTable[side][0][to]);
@@ -229,7 +231,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   board[to] = board[from];
   board[from] = kEmpty;
   occupied = (occupied & ~SquareBit(from)) | SquareBit(to);
-  ToggleSliderBits(board[to], side, SquareBit(from) | SquareBit(to));
+  pieceBits[board[to]] ^= SquareBit(from) | SquareBit(to);
   MoveInList(from, to);
 
   // 13. En-passant state: the new square's key in, the old one's out.
@@ -267,7 +269,7 @@ void UnmakeMove() {
   occupied = (occupied & ~SquareBit(m.to)) | SquareBit(m.from);
   MoveInList(m.to, m.from);
   Piece piece = board[m.from];
-  ToggleSliderBits(piece, mover, SquareBit(m.from) | SquareBit(m.to));
+  pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
   if (piece & kKing) kingSquare[mover] = m.from;
 
   // 4. Promotion: the pawn comes back.
@@ -275,7 +277,8 @@ void UnmakeMove() {
     const Piece pawn = static_cast<Piece>(kPawn | mover);
     material[mover] += pieceValue[pawn] - pieceValue[piece];
     board[m.from] = pawn;
-    ToggleSliderBits(piece, mover, SquareBit(m.from));
+    pieceBits[piece] ^= SquareBit(m.from);
+    pieceBits[pawn] ^= SquareBit(m.from);
     pieceList[mover][pieceIndex[m.from]].piece = pawn;
     pieceSquareSum[mover] = static_cast<int16_t>(pieceSquareSum[mover] + evalTable[mover][0][m.to] -
                                                  GetEvalTable(piece, mover)[m.to]);
@@ -291,7 +294,7 @@ void UnmakeMove() {
     board[rookHome] = board[rookNow];
     board[rookNow] = kEmpty;
     occupied ^= SquareBit(rookHome) | SquareBit(rookNow);
-    sliderBits[mover][1] ^= SquareBit(rookHome) | SquareBit(rookNow);
+    pieceBits[board[rookHome]] ^= SquareBit(rookHome) | SquareBit(rookNow);
     MoveInList(rookNow, rookHome);
     const int16_t* rookTable = evalTable[mover][3];
     pieceSquareSum[mover] = static_cast<int16_t>(
@@ -306,6 +309,7 @@ void UnmakeMove() {
     AppendToList(other, capSquare, m.captured);
     board[capSquare] = m.captured;
     occupied |= SquareBit(capSquare);
+    pieceBits[m.captured] ^= SquareBit(capSquare);
     pieceSquareSum[other] =
         static_cast<int16_t>(pieceSquareSum[other] + evalTable[other][0][capSquare]);
   } else if (m.flags & kCapture) {
@@ -313,7 +317,7 @@ void UnmakeMove() {
     AppendToList(other, m.to, m.captured);
     board[m.to] = m.captured;
     occupied |= SquareBit(m.to);
-    ToggleSliderBits(m.captured, other, SquareBit(m.to));
+    pieceBits[m.captured] ^= SquareBit(m.to);
     pieceSquareSum[other] =
         static_cast<int16_t>(pieceSquareSum[other] + GetEvalTable(m.captured, other)[m.to] + 1);
     DRIFT(other, 1);
