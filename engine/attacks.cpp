@@ -53,9 +53,10 @@ void AnalyseChecks() {
   }
   // 3. Knights.
   const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
-  for (int16_t offset : knightOffsets)
-    if (board[king + offset] == enemyKnight)
-      RecordChecker(count, static_cast<Square>(king + offset), 0);
+  if (knightMasks[king] & pieceBits[enemyKnight])
+    for (int16_t offset : knightOffsets)
+      if (board[king + offset] == enemyKnight)
+        RecordChecker(count, static_cast<Square>(king + offset), 0);
   // 4. Pawns: the squares a pawn of ours would capture on are those an enemy pawn attacks from.
   const Piece enemyPawn = static_cast<Piece>(kPawn | enemy);
   for (int k = 0; k < 2; k++) {
@@ -66,14 +67,14 @@ void AnalyseChecks() {
   checkCount = static_cast<uint8_t>(count);
 }
 
-// Whether the first piece along ray `ray` (offset `offset`) from `square` is a slider of
-// `sliders` kind of `colour`, or that colour's king standing next to `square`. On a ray of
-// no squares the walk answers `square` itself, whose piece attacks nothing there.
-static inline bool RayAttacks(Square square, int ray, int offset, Piece sliders, Piece king,
+// Whether the first piece along ray `ray` from `square` is a slider of `sliders` kind of
+// `colour`; `candidates` holds every square where one may stand. A ray with none of them, a
+// ray of no squares among those, is not walked.
+static inline bool RayAttacks(Square square, int ray, uint64_t candidates, Piece sliders,
                               int colour) {
-  const Square s = FirstOccupied(square, ray);
-  const Piece p = board[s];
-  return ((p & sliders) && (p & 1) == colour && s != square) || (p == king && s == square + offset);
+  if (!(rayMasks[square][ray].squares & candidates)) return false;
+  const Piece p = board[FirstOccupied(square, ray)];
+  return (p & sliders) && (p & 1) == colour;
 }
 
 bool IsSquareAttacked(Square square, int colour) {
@@ -81,16 +82,15 @@ bool IsSquareAttacked(Square square, int colour) {
   const Square* pawnFrom = pawnCaptureTargets[1 - colour][square];
   const Piece pawn = static_cast<Piece>(kPawn | colour);
   if (board[pawnFrom[0]] == pawn || board[pawnFrom[1]] == pawn) return true;
-  const Piece knight = static_cast<Piece>(kKnight | colour);
-  for (int16_t offset : knightOffsets)
-    if (board[square + offset] == knight) return true;
-  // The king is looked for on the first square of each ray, the sliders further on.
-  const Piece king = static_cast<Piece>(kKing | colour);
+  if ((knightMasks[square] & pieceBits[kKnight | colour]) |
+      (kingMasks[square] & pieceBits[kKing | colour]))
+    return true;
+  const uint64_t diagonalSliders = DiagonalSliders(colour);
+  const uint64_t orthogonalSliders = OrthogonalSliders(colour);
   for (int i = 0; i < 4; i++) {
-    if (RayAttacks(square, kDiagonalRays + i, diagonalOffsets[i], kDiagonalSlider, king, colour))
+    if (RayAttacks(square, kDiagonalRays + i, diagonalSliders, kDiagonalSlider, colour))
       return true;
-    if (RayAttacks(square, kOrthogonalRays + i, orthogonalOffsets[i], kOrthogonalSlider, king,
-                   colour))
+    if (RayAttacks(square, kOrthogonalRays + i, orthogonalSliders, kOrthogonalSlider, colour))
       return true;
   }
   return false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/keys.h"
 #include "engine/makemove.h"
@@ -41,6 +42,8 @@ Square pawnCaptureTargets[2][kSquareLimit][2];
 uint64_t occupied;
 uint64_t pieceBits[128];
 RayMask rayMasks[kSquareLimit][8];
+uint64_t knightMasks[kSquareLimit];
+uint64_t kingMasks[kSquareLimit];
 
 // Difference between the running key and KeyFromScratch, fixed for a game.
 static HashKey setupKeyOffset;
@@ -129,6 +132,8 @@ void InitMoveTables() {
   memset(pawnPushTargets, 0, sizeof pawnPushTargets);
   memset(pawnCaptureTargets, 0, sizeof pawnCaptureTargets);
   memset(rayMasks, 0, sizeof rayMasks);
+  memset(knightMasks, 0, sizeof knightMasks);
+  memset(kingMasks, 0, sizeof kingMasks);
   for (int rank = 1; rank <= 8; rank++) {
     for (int file = 1; file <= 8; file++) {
       const Square from = MakeSquare(file, rank);
@@ -136,6 +141,7 @@ void InitMoveTables() {
       for (int16_t offset : knightOffsets)
         if (board[from + offset] == kEmpty)
           knightTargets[from][n++] = static_cast<Square>(from + offset);
+      for (int i = 0; i < n; i++) knightMasks[from] |= SquareBit(knightTargets[from][i]);
       for (int d = 0; d < 4; d++) {
         int k = 0;
         for (int to = from + orthogonalOffsets[d]; board[to] == kEmpty; to += orthogonalOffsets[d])
@@ -145,6 +151,8 @@ void InitMoveTables() {
           diagonalRays[from][d][k++] = static_cast<Square>(to);
         SetRayMask(rayMasks[from][kOrthogonalRays + d], from, orthogonalRays[from][d]);
         SetRayMask(rayMasks[from][kDiagonalRays + d], from, diagonalRays[from][d]);
+        for (const Square next : {orthogonalRays[from][d][0], diagonalRays[from][d][0]})
+          if (next != 0) kingMasks[from] |= SquareBit(next);
       }
       pawnPushTargets[kWhite][from].single = static_cast<Square>(from + 16);
       pawnPushTargets[kWhite][from].twoStep = rank == 2 ? static_cast<Square>(from + 32) : 0;

@@ -172,6 +172,10 @@ constexpr Square SquareOfBit(int i) {
 // The squares of the pieces of each code. A move tried on the board alone leaves them
 // as they were, so a square in them may then be stale: they tell where no such piece stands.
 extern uint64_t pieceBits[128];
+inline uint64_t PiecesOf(int colour) {
+  return pieceBits[kPawn | colour] | pieceBits[kKnight | colour] | pieceBits[kBishop | colour] |
+         pieceBits[kRook | colour] | pieceBits[kQueen | colour] | pieceBits[kKing | colour];
+}
 inline uint64_t DiagonalSliders(int colour) {
   return pieceBits[kBishop | colour] | pieceBits[kQueen | colour];
 }
@@ -188,6 +192,9 @@ struct RayMask {
   uint64_t end;
 };
 extern RayMask rayMasks[kSquareLimit][8];
+// The squares a knight, and a king, reaches from each square.
+extern uint64_t knightMasks[kSquareLimit];
+extern uint64_t kingMasks[kSquareLimit];
 
 inline bool IsPieceOf(Piece p, int colour) {
   return p != 0 && p < kBorder && (p & 1) == colour;

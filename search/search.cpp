@@ -155,6 +155,10 @@ bool IsPlayableMove(const Move& move) {
 
   // The own king must not stand attacked afterwards: play the move on the board cells
   // alone, ask, and put the cells back.
+  // The attack test reads the taken piece's squares too.
+  const Piece taken = board[takenSquare];
+  const uint64_t takenBits = pieceBits[taken];
+  pieceBits[taken] &= ~SquareBit(takenSquare);
   const uint64_t wasOccupied = occupied;
   board[move.to] = piece;
   board[move.from] = kEmpty;
@@ -169,5 +173,6 @@ bool IsPlayableMove(const Move& move) {
   board[move.to] = target;
   if (takenSquare != move.to) board[takenSquare] = enemyPawn;
   occupied = wasOccupied;
+  pieceBits[taken] = takenBits;
   return !exposed;
 }

@@ -585,6 +585,7 @@ TEST_F(SearchTest, OnlyLegalMovesPassTheLegalityTest) {
       "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
       "3qk3/8/8/8/8/8/3Q4/3K4 b - - 0 1",
       "r3k3/1P6/8/8/8/8/6p1/4K2R b K - 0 1",
+      "4k3/8/8/8/8/3n4/2P5/4K3 w - - 0 1",  // the checking knight taken
   };
   for (const char* fen : fens) {
     Position(fen);
