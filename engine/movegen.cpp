@@ -461,6 +461,7 @@ void GenerateCaptures(Move** list, int* count) {
   const int enemy = 1 - side;
   if (checkCount == 0) {
     const Square ep = history.enPassantSquare[history.ply];
+    const uint64_t enemies = PiecesOf(enemy);
     const int n = pieceCount[side];
     for (int i = 0; i < n; i++) {
       const PieceEntry entry = pieceList[side][i];
@@ -469,12 +470,13 @@ void GenerateCaptures(Move** list, int* count) {
       if (piece & kPawn) {
         GeneratePawnCaptures(b, from, side, ep);
       } else if (piece & kKnight) {
-        if (pinDirection[from] != 0) continue;
+        if (pinDirection[from] != 0 || !(knightMasks[from] & enemies)) continue;
         for (int16_t offset : knightOffsets) {
           const Square to = static_cast<Square>(from + offset);
           if (IsEnemy(board[to], enemy)) b.Add(from, to, board[to], 0, kCapture);
         }
       } else if (piece & kKing) {
+        if (!(kingMasks[from] & enemies)) continue;
         board[from] = kEmpty;
         occupied ^= SquareBit(from);
         for (int16_t offset : kKingOffsets) {
