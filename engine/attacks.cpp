@@ -6,6 +6,11 @@ uint8_t checkCount;
 Checker checkers[2];
 int16_t pinDirection[kBoardCells];
 
+// The squares whose pin the last analysis set: the only non-zero directions, so the next
+// analysis clears them and nothing else.
+static Square pinnedSquares[8];
+static int pinnedCount;
+
 // Records a checker. Only two fit; a third (possible only in an illegal set-up) is
 // counted so that the generators see the position as hopeless, but not stored.
 static inline void RecordChecker(int& count, Square square, int16_t direction) {
@@ -23,7 +28,10 @@ static inline void ScanRay(Square king, int ray, int16_t offset, Piece sliders, 
   if (piece == kEmpty || s == king) return;
   if ((piece & 1) == side) {
     const Piece beyond = board[FirstOccupied(s, ray)];
-    if ((beyond & sliders) && (beyond & 1) != side) pinDirection[s] = offset;
+    if ((beyond & sliders) && (beyond & 1) != side) {
+      pinDirection[s] = offset;
+      pinnedSquares[pinnedCount++] = s;
+    }
   } else if (piece & sliders) {
     RecordChecker(count, s, offset);
   }
@@ -37,9 +45,8 @@ void AnalyseChecks() {
   checkers[0].direction = 0;
   checkers[1].direction = 0;
   int count = 0;
-  // All sixteen slots, a fixed count the processor foresees: a slot past the count holds a
-  // square of the board whose direction no generator reads unless it holds an own piece.
-  for (const PieceEntry& entry : pieceList[side]) pinDirection[entry.square] = 0;
+  for (int i = 0; i < pinnedCount; i++) pinDirection[pinnedSquares[i]] = 0;
+  pinnedCount = 0;
   const uint64_t diagonalSliders = DiagonalSliders(enemy);
   const uint64_t orthogonalSliders = OrthogonalSliders(enemy);
   // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the

@@ -113,7 +113,6 @@ TEST_F(MoveGenTest, AnalyseChecksFindsCheckersInOrderAndPins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
     Place(c.fen);
-    if (c.pinned[0]) pinDirection[Sq(c.pinned)] = 99;  // stale: must be cleared or set
     AnalyseChecks();
     EXPECT_EQ(checkCount, c.count);
     if (c.checker0[0]) {
@@ -128,6 +127,22 @@ TEST_F(MoveGenTest, AnalyseChecksFindsCheckersInOrderAndPins) {
       EXPECT_EQ(pinDirection[Sq(c.pinned)], c.pin);
     }
   }
+}
+
+TEST_F(MoveGenTest, AnalysisClearsThePinsOfTheLastOne) {
+  // The bishop on d2 is pinned; once the king has stepped aside, or in a new set-up, not.
+  Place("4k3/8/8/b7/8/8/3B4/4K3 w - - 0 1");
+  AnalyseChecks();
+  ASSERT_EQ(pinDirection[Sq("d2")], 15);
+  MakeMove(Move{Sq("e1"), Sq("f1"), 0, 0, 0}, MoveTextForm{kBlack, false});
+  MakeMove(Move{Sq("e8"), Sq("e7"), 0, 0, 0}, MoveTextForm{kBlack, false});
+  AnalyseChecks();
+  EXPECT_EQ(pinDirection[Sq("d2")], 0);
+  Place("4k3/8/8/b7/8/8/3B4/4K3 w - - 0 1");
+  AnalyseChecks();
+  Place("4k3/8/8/8/8/8/3B4/4K3 w - - 0 1");
+  AnalyseChecks();
+  EXPECT_EQ(pinDirection[Sq("d2")], 0);
 }
 
 TEST_F(MoveGenTest, AnalysisResetsTheDirectionsOfMissingCheckers) {
