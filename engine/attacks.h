@@ -27,8 +27,11 @@ inline constexpr bool kRayUp[8] = {true, true, false, false, true, false, true, 
 // The first square from `from` along ray `ray` that holds a piece; when none does, the
 // ray's end: its last square, empty, or `from` itself for a ray of no squares. Found in
 // one step, without a walk whose end the processor would have to guess.
-inline Square FirstOccupied(Square from, int ray) {
+inline int FirstStop(Square from, int ray) {
   const RayMask& mask = rayMasks[from][ray];
   const uint64_t stops = (mask.squares & occupied) | mask.end;
-  return SquareOfBit(kRayUp[ray] ? __builtin_ctzll(stops) : 63 - __builtin_clzll(stops));
+  return kRayUp[ray] ? __builtin_ctzll(stops) : 63 - __builtin_clzll(stops);
+}
+inline Square FirstOccupied(Square from, int ray) {
+  return SquareOfBit(FirstStop(from, ray));
 }

@@ -214,15 +214,18 @@ bool GenerateSliderMoves(Sink& sink, Square from, Piece piece, int side) {
 }
 
 // Captures only: the first piece along each allowed ray, when it is an enemy.
-inline void GenerateRayCaptures(MoveBuffer& b, Square from, int enemy, int rays,
+inline void GenerateRayCaptures(MoveBuffer& b, Square from, uint64_t enemies, int rays,
                                 const int16_t* offsets) {
   const int16_t pin = pinDirection[from];
   for (int i = 0; i < 4; i++) {
     // The unpinned test first, outside PinAllows: the compiler then keeps a loop for the
     // common unpinned slider without any pin test (1.4% fewer instructions in bench).
     if (pin != 0 && !PinAllows(pin, offsets[i])) continue;
-    const Square s = FirstOccupied(from, rays + i);
-    if (IsEnemy(board[s], enemy)) b.Add(from, s, board[s], 0, kCapture);
+    const int stop = FirstStop(from, rays + i);
+    if ((enemies >> stop) & 1) {
+      const Square s = SquareOfBit(stop);
+      b.Add(from, s, board[s], 0, kCapture);
+    }
   }
 }
 
@@ -488,9 +491,9 @@ void GenerateCaptures(Move** list, int* count) {
         occupied ^= SquareBit(from);
       } else {
         if (piece & kDiagonalSlider)
-          GenerateRayCaptures(b, from, enemy, kDiagonalRays, diagonalOffsets);
+          GenerateRayCaptures(b, from, enemies, kDiagonalRays, diagonalOffsets);
         if (piece & kOrthogonalSlider)
-          GenerateRayCaptures(b, from, enemy, kOrthogonalRays, orthogonalOffsets);
+          GenerateRayCaptures(b, from, enemies, kOrthogonalRays, orthogonalOffsets);
       }
     }
   } else if (checkCount <= 2) {
