@@ -1,15 +1,12 @@
-// Check and pin analysis of the side to move, and the square attack test. Both walk the
-// board by offsets; the border cells end every walk.
+// Check and pin analysis of the side to move, and the square attack test. Both find the
+// first piece along a ray from the occupied squares, and skip the rays that hold no
+// enemy slider of their kind.
 #include "engine/attacks.h"
 
 uint8_t checkCount;
 Checker checkers[2];
 int16_t pinDirection[kBoardCells];
-
-// The squares whose pin the last analysis set: the only non-zero directions, so the next
-// analysis clears them and nothing else.
-static Square pinnedSquares[8];
-static int pinnedCount;
+uint64_t pinnedBits;
 
 // Records a checker. Only two fit; a third (possible only in an illegal set-up) is
 // counted so that the generators see the position as hopeless, but not stored.
@@ -30,7 +27,7 @@ static inline void ScanRay(Square king, int ray, int16_t offset, Piece sliders, 
     const Piece beyond = board[FirstOccupied(s, ray)];
     if ((beyond & sliders) && (beyond & 1) != side) {
       pinDirection[s] = offset;
-      pinnedSquares[pinnedCount++] = s;
+      pinnedBits |= SquareBit(s);
     }
   } else if (piece & sliders) {
     RecordChecker(count, s, offset);
@@ -45,8 +42,10 @@ void AnalyseChecks() {
   checkers[0].direction = 0;
   checkers[1].direction = 0;
   int count = 0;
-  for (int i = 0; i < pinnedCount; i++) pinDirection[pinnedSquares[i]] = 0;
-  pinnedCount = 0;
+  // The last analysis's pins are the only directions set: clearing them clears all.
+  for (uint64_t bits = pinnedBits; bits != 0; bits &= bits - 1)
+    pinDirection[SquareOfBit(__builtin_ctzll(bits))] = 0;
+  pinnedBits = 0;
   const uint64_t diagonalSliders = DiagonalSliders(enemy);
   const uint64_t orthogonalSliders = OrthogonalSliders(enemy);
   // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the

@@ -1,7 +1,6 @@
 // Check and pin analysis of the side to move, and the square attack test.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "engine/board.h"
@@ -14,6 +13,8 @@ struct Checker {
 extern uint8_t checkCount;
 extern Checker checkers[2];
 extern int16_t pinDirection[kBoardCells];
+// The squares of the pinned pieces: where pinDirection is not 0.
+extern uint64_t pinnedBits;
 
 // Finds the pieces checking the side to move and its pinned pieces.
 void AnalyseChecks();

@@ -519,6 +519,9 @@ int NoLegalMove() {
   // 2. Not in check: the first piece with any move answers. The king's steps each need an
   // attack test, so it is asked last.
   if (checkCount == 0) {
+    // Most often an unpinned pawn with the square ahead free answers at once.
+    const uint64_t pawns = pieceBits[kPawn | side] & ~pinnedBits;
+    if ((side == kWhite ? pawns << 8 : pawns >> 8) & ~occupied) return 0;
     const int n = pieceCount[side];
     for (int i = 0; i < n; i++) {
       const PieceEntry& entry = pieceList[side][i];

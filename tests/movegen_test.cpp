@@ -409,6 +409,8 @@ TEST_F(MoveGenTest, NoLegalMove) {
       {"initial position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0},
       {"fool's mate", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 1, 1},
       {"stalemate", "k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", 1, 0},
+      {"stalemate, the pawn with a free square ahead pinned", "k7/1pK5/8/1N1B4/8/8/8/8 b - - 0 1",
+       1, 0},
       {"only move is en passant", "8/8/8/8/3pP3/3P1N2/5K2/7k b - e3 0 1", 0, 0},
       {"the same without the en-passant square", "8/8/8/8/3pP3/3P1N2/5K2/7k b - - 0 1", 1, 0},
       {"only move is en passant, king on the rank, edge side empty",
