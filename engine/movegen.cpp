@@ -45,11 +45,6 @@ constexpr Piece kPromotionKinds[4] = {kQueen, kKnight, kRook, kBishop};
 inline bool IsEnemy(Piece p, int enemy) {
   return p != kEmpty && p < kBorder && (p & 1) == enemy;
 }
-// The same test in arithmetic only (colour and border bit in one comparison), for where the
-// answer is combined with others before anything branches on it.
-inline int IsEnemyValue(Piece p, int enemy) {
-  return static_cast<int>((p & (kBorder | 1)) == enemy) & static_cast<int>(p != kEmpty);
-}
 
 // A direction is open to a piece when it is unpinned or moves along its pin line.
 inline bool PinAllows(int16_t pin, int offset) {
@@ -144,17 +139,24 @@ bool GeneratePawnMoves(Sink& sink, Square from, int side) {
   return AddPawnCaptures(sink, from, side, pin, history.enPassantSquare[history.ply]);
 }
 
-void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep) {
+// The pawns of `side` with an enemy piece or the en-passant square `ep` to take, or on their
+// promotion rank: all the others have nothing for the capture generator.
+inline uint64_t BusyPawns(int side, uint64_t enemies, Square ep) {
+  constexpr uint64_t kFileA = 0x0101010101010101;
+  constexpr uint64_t kFileH = kFileA << 7;
+  const uint64_t targets = enemies | (ep != kNoEnPassant ? SquareBit(ep) : 0);
+  const uint64_t pawns = pieceBits[kPawn | side];
+  // A capture towards the a-file never starts there, one towards the h-file never there.
+  if (side == kWhite)
+    return pawns & (((targets >> 7) & ~kFileA) | ((targets >> 9) & ~kFileH) | 0x00FF000000000000);
+  return pawns & (((targets << 9) & ~kFileA) | ((targets << 7) & ~kFileH) | 0xFF00);
+}
+
+void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep, uint64_t busyPawns) {
   const int16_t pin = pinDirection[from];
-  // Most pawns have nothing to take and stand short of promotion: one test, made without
-  // branches of its own (which would often be guessed wrong), settles them, leaving the flag
-  // as the push below would.
-  const Square left = static_cast<Square>(from + pawnCaptureOffsets[side][0]);
-  const Square right = static_cast<Square>(from + pawnCaptureOffsets[side][1]);
-  const int enemy = 1 - side;
-  if (!(IsEnemyValue(board[left], enemy) | IsEnemyValue(board[right], enemy) |
-        static_cast<int>(left == ep) | static_cast<int>(right == ep) |
-        static_cast<int>(OnPromotionRank(from, side)))) {
+  // Most pawns have nothing to take and stand short of promotion: settled at once, leaving
+  // the flag as the push below would.
+  if (!(busyPawns & SquareBit(from))) {
     if (PinAllows(pin, 16)) promotionGenerated = 0;
     return;
   }
@@ -465,13 +467,14 @@ void GenerateCaptures(Move** list, int* count) {
   if (checkCount == 0) {
     const Square ep = history.enPassantSquare[history.ply];
     const uint64_t enemies = PiecesOf(enemy);
+    const uint64_t busyPawns = BusyPawns(side, enemies, ep);
     const int n = pieceCount[side];
     for (int i = 0; i < n; i++) {
       const PieceEntry entry = pieceList[side][i];
       const Square from = entry.square;
       const Piece piece = entry.piece;
       if (piece & kPawn) {
-        GeneratePawnCaptures(b, from, side, ep);
+        GeneratePawnCaptures(b, from, side, ep, busyPawns);
       } else if (piece & kKnight) {
         if (pinDirection[from] != 0 || !(knightMasks[from] & enemies)) continue;
         for (int16_t offset : knightOffsets) {
