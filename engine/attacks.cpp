@@ -15,7 +15,7 @@ static inline void RecordChecker(int& count, Square square, int16_t direction) {
   count++;
 }
 
-// Walks one ray from the king: the first piece checks when it is an enemy slider of
+// Looks along one ray from the king: the first piece checks when it is an enemy slider of
 // the ray's kind; an own first piece is pinned when the next piece is such a slider.
 static inline void ScanRay(Square king, int ray, int16_t offset, Piece sliders, int side,
                            int& count) {
@@ -74,8 +74,8 @@ void AnalyseChecks() {
 }
 
 // Whether the first piece along ray `ray` from `square` is a slider of `sliders` kind of
-// `colour`; `candidates` holds every square where one may stand. A ray with none of them, a
-// ray of no squares among those, is not walked.
+// `colour`; `candidates` holds every square where one may stand. A ray with none of them (a
+// ray of no squares among those) is not looked at.
 static inline bool RayAttacks(Square square, int ray, uint64_t candidates, Piece sliders,
                               int colour) {
   if (!(rayMasks[square][ray].squares & candidates)) return false;

@@ -165,12 +165,13 @@ constexpr int BitIndex(Square s) {
 constexpr uint64_t SquareBit(Square s) {
   return uint64_t{1} << BitIndex(s);
 }
-// The square of a bit index; -1 and 64, the answers for no bit at all, are border cells.
+// The square of a bit index.
 constexpr Square SquareOfBit(int i) {
   return static_cast<Square>((i & 7) + ((i >> 3) << 4) + 33);
 }
-// The squares of the pieces of each code. A move tried on the board alone leaves them
-// as they were, so a square in them may then be stale: they tell where no such piece stands.
+// The squares of the pieces of each code. A move tried on the board to test the king's
+// safety updates only the sets the attack test reads: the occupied squares and the set of
+// the piece it takes.
 extern uint64_t pieceBits[128];
 inline uint64_t PiecesOf(int colour) {
   return pieceBits[kPawn | colour] | pieceBits[kKnight | colour] | pieceBits[kBishop | colour] |

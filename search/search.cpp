@@ -153,9 +153,9 @@ bool IsPlayableMove(const Move& move) {
     if (!diagonal && !orthogonal) return false;
   }
 
-  // The own king must not stand attacked afterwards: play the move on the board cells
-  // alone, ask, and put the cells back.
-  // The attack test reads the taken piece's squares too.
+  // The own king must not stand attacked afterwards: play the move on the board cells and
+  // on the bitboards the attack test reads (the occupied squares and the taken piece's
+  // squares), ask, and put them back.
   const Piece taken = board[takenSquare];
   const uint64_t takenBits = pieceBits[taken];
   pieceBits[taken] &= ~SquareBit(takenSquare);
