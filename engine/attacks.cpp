@@ -16,13 +16,14 @@ static inline void RecordChecker(int& count, Square square, int16_t direction) {
 }
 
 // Looks along one ray from the king: the first piece checks when it is an enemy slider of
-// the ray's kind; an own first piece is pinned when the next piece is such a slider.
+// the ray's kind; an own first piece is pinned when the next piece is such a slider. The
+// caller asks only along rays that hold such a slider, so the ray has squares.
 static inline void ScanRay(Square king, int ray, int16_t offset, Piece sliders, int side,
                            int& count) {
   const Square s = FirstOccupied(king, ray);
   const Piece piece = board[s];
-  // An empty end square, or the king itself on a ray of no squares: nothing on the ray.
-  if (piece == kEmpty || s == king) return;
+  // An empty end square: nothing on the ray.
+  if (piece == kEmpty) return;
   if ((piece & 1) == side) {
     const Piece beyond = board[FirstOccupied(s, ray)];
     if ((beyond & sliders) && (beyond & 1) != side) {

@@ -231,6 +231,17 @@ inline void GenerateRayCaptures(MoveBuffer& b, Square from, uint64_t enemies, in
   }
 }
 
+// The king leaves the board, cells and occupied squares, while its destinations are tested
+// (a square behind it on a checking ray must count as attacked), and comes back.
+inline void LiftKing(Square king) {
+  board[king] = kEmpty;
+  occupied ^= SquareBit(king);
+}
+inline void ReturnKing(Square king, int side) {
+  board[king] = static_cast<Piece>(kKing | side);
+  occupied ^= SquareBit(king);
+}
+
 // Whether the king may step in `direction` onto `to`; the king is off the board, so a
 // square behind it on a checking ray counts as attacked. Steps along a checking ray are
 // ruled out at once: towards a slider onto an empty square, or away from it.
@@ -280,13 +291,11 @@ inline bool AddCastlings(Sink& sink, int side) {
 template <class Sink>
 bool GenerateKingMoves(Sink& sink, Square king, int side) {
   // 1. The king leaves the board while its destinations are tested.
-  board[king] = kEmpty;
-  occupied ^= SquareBit(king);
+  LiftKing(king);
   // 2.-3. Steps, then castling.
   const bool stopped = AddKingSteps(sink, king, 1 - side) || AddCastlings(sink, side);
   // 4. The king back on its square.
-  board[king] = static_cast<Piece>(kKing | side);
-  occupied ^= SquareBit(king);
+  ReturnKing(king, side);
   return stopped;
 }
 
@@ -483,15 +492,13 @@ void GenerateCaptures(Move** list, int* count) {
         }
       } else if (piece & kKing) {
         if (!(kingMasks[from] & enemies)) continue;
-        board[from] = kEmpty;
-        occupied ^= SquareBit(from);
+        LiftKing(from);
         for (int16_t offset : kKingOffsets) {
           const Square to = static_cast<Square>(from + offset);
           if (IsEnemy(board[to], enemy) && KingStepAllowed(to, offset, true, enemy))
             b.Add(from, to, board[to], 0, kCapture);
         }
-        board[from] = piece;
-        occupied ^= SquareBit(from);
+        ReturnKing(from, side);
       } else {
         if (piece & kDiagonalSlider)
           GenerateRayCaptures(b, from, enemies, kDiagonalRays, diagonalOffsets);
