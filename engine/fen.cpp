@@ -22,6 +22,38 @@ static Piece PieceOfLetter(char letter) {
   return static_cast<Piece>(kind | (isupper(static_cast<unsigned char>(letter)) ? kWhite : kBlack));
 }
 
+// Whether a piece of `colour` attacks the square at `rank`, `file` of a parsed placement.
+// The same test as on the board, made before the board is touched.
+static bool PlacementAttacks(const FenPosition& position, int rank, int file, int colour) {
+  const auto at = [&](int r, int f) -> Piece {
+    return r >= 1 && r <= 8 && f >= 1 && f <= 8 ? position.squares[r][f] : kBorder;
+  };
+  const auto is = [&](int r, int f, Piece kinds) {
+    const Piece piece = at(r, f);
+    return piece != kBorder && piece != kEmpty && (piece & 1) == colour && (piece & kinds);
+  };
+  const int pawnRank = colour == kWhite ? rank - 1 : rank + 1;
+  if (is(pawnRank, file - 1, kPawn) || is(pawnRank, file + 1, kPawn)) return true;
+  static constexpr int kLeaps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                       {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  static constexpr int kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                       {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  for (const auto& leap : kLeaps)
+    if (is(rank + leap[0], file + leap[1], kKnight)) return true;
+  for (int i = 0; i < 8; i++) {
+    const int dr = kSteps[i][0], df = kSteps[i][1];
+    if (is(rank + dr, file + df, kKing)) return true;
+    const Piece sliders = i < 4 ? kOrthogonalSlider : kDiagonalSlider;
+    int r = rank + dr, f = file + df;
+    while (at(r, f) == kEmpty) {
+      r += dr;
+      f += df;
+    }
+    if (is(r, f, sliders)) return true;
+  }
+  return false;
+}
+
 bool ParseFen(const char* fen, FenPosition* position, char* error, size_t errorSize) {
   *position = FenPosition{};
   char placement[128] = "", side[8] = "";
@@ -69,6 +101,13 @@ bool ParseFen(const char* fen, FenPosition* position, char* error, size_t errorS
     return Fail(error, errorSize, "FEN en-passant field is malformed");
 
   position->sideToMove = side[0] == 'w' ? kWhite : kBlack;
+  // The side that has just moved cannot have left its king attacked.
+  const int moved = 1 - position->sideToMove;
+  for (int r = 1; r <= 8; r++)
+    for (int f = 1; f <= 8; f++)
+      if (squares[r][f] == (kKing | moved) &&
+          PlacementAttacks(*position, r, f, position->sideToMove))
+        return Fail(error, errorSize, "FEN side not to move is in check");
   return true;
 }
 

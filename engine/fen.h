@@ -1,4 +1,4 @@
-// Positions given in FEN (tests and tools; not a protocol command).
+// Positions given in FEN (the setboard command, tests and tools).
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,8 @@ struct FenPosition {
 };
 
 // Reads `fen` into `position`. Returns false with a one-line reason in `error` when a
-// field is malformed or the placement is not a sound one; the board is not touched.
+// field is malformed or the placement is not a sound one (the side not to move in check
+// included); the board is not touched.
 bool ParseFen(const char* fen, FenPosition* position, char* error, size_t errorSize);
 // Places a parsed position on the empty board of a set-up: the pieces, the side to move,
 // the rights asked for whose king and rook stand at home, the en-passant square when a

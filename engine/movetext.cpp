@@ -47,3 +47,27 @@ void FormatMoveText(const Move& move, char* text, const MoveTextForm& form) {
   text[6] = (move.flags & kPromotion) ? pieceLetters[move.promotion | 1] : ' ';
   text[7] = '\0';
 }
+
+void FormatCoordinateText(const Move& move, char (&text)[kCoordinateTextSize]) {
+  text[0] = FileLetter(move.from);
+  text[1] = static_cast<char>('0' + RankOf(move.from));
+  text[2] = FileLetter(move.to);
+  text[3] = static_cast<char>('0' + RankOf(move.to));
+  text[4] = '\0';
+  if (!(move.flags & kPromotion)) return;
+  switch (move.promotion & kKindBits) {
+    case kKnight:
+      text[4] = 'n';
+      break;
+    case kBishop:
+      text[4] = 'b';
+      break;
+    case kRook:
+      text[4] = 'r';
+      break;
+    default:
+      text[4] = 'q';
+      break;
+  }
+  text[5] = '\0';
+}

@@ -5,6 +5,8 @@
 
 // Longest text (force-mode short castling) plus its terminator.
 constexpr int kMoveTextSize = 10;
+// A move in coordinate notation (e7e8q) plus its terminator.
+constexpr int kCoordinateTextSize = 6;
 
 // Whose moves are written as the engine's own: the colour the engine plays, and whether
 // it is in force mode (outside force mode its captures show 'x' and its castling the
@@ -20,3 +22,6 @@ void FormatMoveText(const Move& move, char* text, const MoveTextForm& form);
 // The text of a move in the 8 bytes of a line node: as FormatMoveText writes it, the
 // nine-character castling texts without their surrounding blanks (see CopyPathText).
 void FormatPathText(const Move& move, char (&text)[8], const MoveTextForm& form);
+// Writes a move in the protocol's coordinate notation, the form every GUI reads: from-
+// and to-square, a lower-case promotion letter, castling as the king's move (e1g1).
+void FormatCoordinateText(const Move& move, char (&text)[kCoordinateTextSize]);

@@ -7,16 +7,17 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "engine/fen.h"
 #include "engine/keys.h"
 #include "protocol/clock.h"
 #include "protocol/display.h"
 #include "protocol/gameend.h"
 #include "protocol/loop.h"
 #include "protocol/moveinput.h"
+#include "search/game.h"
 #include "search/search.h"
 
 char opponentName[256];
-int blackMovesFirst;
 int postThinking = 1;
 
 namespace {
@@ -27,19 +28,26 @@ constexpr const char* kNoMoveCharacters = "ijklmopstuvwxyz90";
 // True once new has set up the tables and keys of a game.
 bool gameSetUp;
 
-// True while the commands since the last black have all been force. xboard marks a
-// set-up position as black to move with black (followed by force) right before edit
-// when it has no white pawn on a2 to play a2a3 with.
+// True while the commands since the last black or a2a3 have all been force: the GUI's
+// mark that the position it sets up next with edit has black to move. xboard plays a2a3
+// in the initial position (or sends black when it has no pawn on a2 to play it with);
+// PyChess sends a2a3 wherever it stands, legal there or not.
 bool blackPending;
 
-// Commands that act on the position wait for a game: before the first new, or after
-// an edit that left no playable position, they are refused and change nothing.
+void NewGame();
+
+// Many GUIs never send new: the first command that concerns a game finds one set up
+// exactly as new sets it up, and then acts on it.
+void EnsureGame() {
+  if (!gameSetUp) NewGame();
+}
+
+// Commands that act on the position need a playable one: after an edit that left none
+// they are refused and change nothing.
 bool RequireGame() {
+  EnsureGame();
   if (gameReady) return true;
-  if (gameSetUp)
-    printf("Error (no playable position): %s\n", commandWord);
-  else
-    printf("Error (no game, send new first): %s\n", commandWord);
+  printf("Error (no playable position): %s\n", commandWord);
   return false;
 }
 
@@ -75,29 +83,20 @@ bool Quit() {
 bool Exit() {
   if (!analyzeMode) return false;
   analyzeMode = 0;
+  // Back to the state the GUI put the engine in before analyze, force mode: left out
+  // of it, the engine would start to play a move the GUI never asked for.
+  engineSide = kBlack;
+  forceMode = 1;
   return true;
-}
-
-// The a2a3 mark gives black the move of the set-up position only: once moves have been
-// made, turning the side to move would leave a position that cannot arise.
-static bool BlackMovesFirstNow() {
-  return blackMovesFirst && history.ply == 0;
 }
 
 bool Go() {
   if (!RequireGame()) return true;
-  // 1.-2. A position marked with a2a3 is black to move; the engine plays the side to move.
-  int count = moveCount;
-  if (BlackMovesFirstNow()) {
-    sideToMove = kBlack;
-    engineSide = kBlack;
-    count = moveCount - 1;
-  } else {
-    engineSide = sideToMove;
-  }
+  // 1.-2. The engine plays the side to move.
+  engineSide = sideToMove;
   forceMode = 0;
   // 3. Moves left and time budget from the move count.
-  GoClock(count);
+  GoClock(moveCount);
   return true;
 }
 
@@ -122,7 +121,7 @@ bool Protover() {
   printf("feature draw=1\n");
   printf("feature random=0\n");
   printf("feature variants=\"normal,nocastle\"\n");
-  printf("feature setboard=0\n");
+  printf("feature setboard=1\n");
   printf("feature ping=0\n");
   printf("feature ics=1\n");
   printf("feature memory=1\n");
@@ -165,11 +164,27 @@ bool Accept() {
 
 bool Edit() {
   // Setting up a position needs the tables of a game (move packing, scaled piece-square
-  // values) that only new prepares.
-  if (!gameSetUp) NewGame();
-  EditPosition(blackMovesFirst || blackPending ? kBlack : kWhite);
-  // The a2a3 mark belongs to this set-up: a later edit without it is white to move.
-  if (gameReady) blackMovesFirst = 0;
+  // values) that new prepares. The side to move stays as it is, unless the GUI has just
+  // marked the position as black to move.
+  EnsureGame();
+  EditPosition(blackPending ? kBlack : sideToMove);
+  return true;
+}
+
+bool SetBoard() {
+  EnsureGame();
+  // The FEN is checked whole before the game is touched: a bad one leaves it as it was.
+  const char* fen = AfterWord(inputLine, "setboard");
+  fen += strspn(fen, " \t");
+  char text[kLineSize];
+  snprintf(text, sizeof text, "%.*s", static_cast<int>(strcspn(fen, "\r\n")), fen);
+  FenPosition position;
+  char error[128];
+  if (!ParseFen(text, &position, error, sizeof error)) {
+    printf("tellusererror Illegal position: %s\n", error);
+    return true;
+  }
+  SetUpFenPosition(position);
   return true;
 }
 
@@ -182,15 +197,6 @@ bool Black() {
   engineSide = settings.swapColourCommands ? kBlack : kWhite;
   moveCount++;
   return true;
-}
-
-bool MarkBlackToMove() {
-  // At the start of a game in force mode a2a3 is either White's first move (xboard sends
-  // the opponent's moves in force mode, then black and go) or the mark of xboard's set-up
-  // of a black-to-move position (force, a2a3, edit). It is played as a move either way,
-  // and the mark is kept for an edit that may follow.
-  if (moveCount == 0 && forceMode) blackMovesFirst = 1;
-  return false;
 }
 
 bool Force() {
@@ -260,7 +266,6 @@ bool Analyze() {
   if (!RequireGame()) return true;
   analyzeMode = 1;
   forceMode = 0;
-  if (BlackMovesFirstNow()) sideToMove = kBlack;
   engineSide = sideToMove;
   return true;
 }
@@ -299,66 +304,74 @@ bool Xboard() {
   return true;
 }
 
+// Whether a command concerns a game: before the first game such a command sets one up
+// (see EnsureGame) and then acts, so that what it sets is not undone by the set-up.
+enum class Scope { kAny, kGame };
+
 struct Command {
   const char* word;
   bool (*act)();
+  Scope scope;
 };
 
 // Dispatch order; a word is compared exactly, case included.
 constexpr Command kCommands[] = {
-    {"quit", Quit},             // ends the process at once
-    {"exit", Exit},             // leaves analyze mode; otherwise a move word
-    {"go", Go},                 // the engine plays the side to move
-    {"new", New},               // settings, tables, keys and the initial position
-    {"sd", Sd},                 // depth limit, budget lifted to about nine hours
-    {"protover", Protover},     // the feature list
-    {"variant", Variant},       // normal and nocastle only
-    {"memory", Memory},         // default hash size unless a switch or the file chose one
-    {"ics", Ics},               // server mode on, or off with "-"
-    {"told", Told},             // passes the text to the server
-    {"whispered", Accept},      // ignored
-    {"heardkibitz", Accept},    // ignored
-    {"heardshout", Accept},     // ignored
-    {"heardsshout", Accept},    // ignored
-    {"rating", Accept},         // ratings are not used
-    {"edit", Edit},             // sets up a position from edit lines
-    {"white", White},           // engine colour (swapped by use_bookthinker)
-    {"black", Black},           // engine colour, and one more counted move
-    {"a2a3", MarkBlackToMove},  // a move; first in force mode, also marks black to move for edit
-    {"force", Force},           // moves are only recorded
-    {"draw", Draw},             // the opponent offers a draw
-    {"result", Result},         // the engine plays black, force mode unchanged
-    {"st", St},                 // seconds per move
-    {"undo", Undo},             // takes back the given number of plies, or one
-    {"remove", Remove},         // takes back two plies
-    {"ping", Ping},             // answers pong with the number
-    {"name", Name},             // the opponent's name
-    {"analyze", Analyze},       // the engine searches for the side to move
-    {"time", Time},             // the engine's clock, which sets the budget
-    {"level", Level},           // the time control
-    {"?", StopPlaying},         // after a search: force mode
-    {"otim", Accept},           // the opponent's clock is not used
-    {"post", Post},             // thinking lines on
-    {"nopost", NoPost},         // thinking lines off
-    {"random", Accept},         // no effect
-    {"xboard", Xboard},         // no more prompts
-    {"computer", Accept},       // ignored
-    {"easy", Accept},           // ignored
-    {"hard", Accept},           // ignored
-    {"accepted", Accept},       // ignored
-    {"rejected", Accept},       // ignored
-    {".", Accept},              // ignored
+    {"quit", Quit, Scope::kAny},          // ends the process at once
+    {"exit", Exit, Scope::kAny},          // leaves analyze mode; otherwise a move word
+    {"go", Go, Scope::kGame},             // the engine plays the side to move
+    {"new", New, Scope::kAny},            // settings, tables, keys and the initial position
+    {"sd", Sd, Scope::kGame},             // depth limit, budget lifted to about nine hours
+    {"protover", Protover, Scope::kAny},  // the feature list
+    {"variant", Variant, Scope::kAny},    // normal and nocastle only
+    {"memory", Memory, Scope::kAny},      // default hash size unless a switch or the file chose one
+    {"ics", Ics, Scope::kAny},            // server mode on, or off with "-"
+    {"told", Told, Scope::kAny},          // passes the text to the server
+    {"whispered", Accept, Scope::kAny},   // ignored
+    {"heardkibitz", Accept, Scope::kAny},  // ignored
+    {"heardshout", Accept, Scope::kAny},   // ignored
+    {"heardsshout", Accept, Scope::kAny},  // ignored
+    {"rating", Accept, Scope::kAny},       // ratings are not used
+    {"edit", Edit, Scope::kGame},          // sets up a position from edit lines
+    {"setboard", SetBoard, Scope::kGame},  // sets up the position a FEN gives
+    {"white", White, Scope::kGame},        // engine colour (swapped by use_bookthinker)
+    {"black", Black, Scope::kGame},        // engine colour, and one more counted move
+    {"force", Force, Scope::kGame},        // moves are only recorded
+    {"draw", Draw, Scope::kAny},           // the opponent offers a draw
+    {"result", Result, Scope::kGame},      // the engine plays black, force mode unchanged
+    {"st", St, Scope::kGame},              // seconds per move
+    {"undo", Undo, Scope::kGame},          // takes back the given number of plies, or one
+    {"remove", Remove, Scope::kGame},      // takes back two plies
+    {"ping", Ping, Scope::kAny},           // answers pong with the number
+    {"name", Name, Scope::kAny},           // the opponent's name
+    {"analyze", Analyze, Scope::kGame},    // the engine analyses the side to move
+    {"time", Time, Scope::kGame},          // the engine's clock, which sets the budget
+    {"level", Level, Scope::kGame},        // the time control
+    {"?", StopPlaying, Scope::kAny},       // after a search: force mode
+    {"otim", Accept, Scope::kAny},         // the opponent's clock is not used
+    {"post", Post, Scope::kAny},           // thinking lines on
+    {"nopost", NoPost, Scope::kAny},       // thinking lines off
+    {"random", Accept, Scope::kAny},       // no effect
+    {"xboard", Xboard, Scope::kAny},       // no more prompts
+    {"computer", Accept, Scope::kAny},     // ignored
+    {"easy", Accept, Scope::kAny},         // ignored
+    {"hard", Accept, Scope::kAny},         // ignored
+    {"accepted", Accept, Scope::kAny},     // ignored
+    {"rejected", Accept, Scope::kAny},     // ignored
+    {".", Accept, Scope::kAny},            // ignored
 };
 
 // A word no command took: an unknown command when the line holds a character no move
-// has (silent until a move has been counted), else a move for ParseUserMove.
+// has (silent until a move has been counted), else a move, answered when it names no
+// legal move of the position.
 void MoveRule() {
   if (strpbrk(inputLine, kNoMoveCharacters) != nullptr) {
     if (moveCount != 0) printf("Error (unknown command): %s\n", commandWord);
     return;
   }
   if (!RequireGame()) return;
-  ParseUserMove(commandWord);
+  char typed[kLineSize];
+  memcpy(typed, commandWord, sizeof typed);
+  if (!ParseUserMove(commandWord)) printf("Illegal move: %s\n", typed);
 }
 
 }  // namespace
@@ -366,13 +379,14 @@ void MoveRule() {
 void DispatchCommand() {
   // The word is read before it runs: a move word may be rewritten in place.
   const bool isForce = strcmp(commandWord, "force") == 0;
-  const bool isBlack = strcmp(commandWord, "black") == 0;
+  const bool marksBlack = strcmp(commandWord, "black") == 0 || strcmp(commandWord, "a2a3") == 0;
   const Command* taken = nullptr;
   for (const Command& command : kCommands)
     if (strcmp(commandWord, command.word) == 0) {
       taken = &command;
       break;
     }
+  if (taken != nullptr && taken->scope == Scope::kGame) EnsureGame();
   if (taken == nullptr || !taken->act()) MoveRule();
-  if (!isForce) blackPending = isBlack;
+  if (!isForce) blackPending = marksBlack;
 }

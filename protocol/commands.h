@@ -2,7 +2,6 @@
 #pragma once
 
 extern char opponentName[256];
-extern int blackMovesFirst;
 extern int postThinking;
 
 // Acts on commandWord / inputLine.

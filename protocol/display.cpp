@@ -8,6 +8,7 @@
 
 #include "engine/attacks.h"
 #include "engine/board.h"
+#include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "eval/evaltables.h"
@@ -169,6 +170,21 @@ void EditPosition(int mover) {
     gameReady = true;
   } else {
     gameReady = false;
+    LeavePlay();
+  }
+}
+
+void SetUpFenPosition(const FenPosition& position) {
+  positionEdited = 1;
+  PrepareEmptyGame();
+  char error[128];
+  const bool placed = PlaceFenPosition(position, error, sizeof error);
+  FinishGameSetUp();
+  gameReady = placed;
+  // The reader has checked all that placing can refuse; should it ever differ, the
+  // position is not played.
+  if (!placed) {
+    printf("tellusererror Illegal position: %s\n", error);
     LeavePlay();
   }
 }

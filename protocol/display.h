@@ -1,6 +1,8 @@
 // Board diagram, taking moves back and setting up positions.
 #pragma once
 
+#include "engine/fen.h"
+
 extern int positionEdited;
 
 void PrintBoard();
@@ -11,11 +13,13 @@ void UndoMoves(const char* text);
 // gameReady false and the engine in force mode, so no search starts on it before a
 // sound edit or `new`.
 void EditPosition(int mover);
+// Sets up the position of a FEN that ParseFen has read (setboard): a fresh table and
+// keys, as edit makes them, with the side to move, rights and en-passant square of the FEN.
+void SetUpFenPosition(const FenPosition& position);
 // Places one piece given as colour letter, piece letter, file and rank (a pawn may
 // leave out its letter). Refuses, with an error line and force mode, a bad colour,
 // piece or square, a second king and a seventeenth piece of a colour.
 void PlacePieceText(const char* text);
 // True when each side has exactly one king and the opponent of `mover` is not in
-// check; otherwise prints the error line. Commands that change the side to move of
-// an edited position (go and analyze with a2a3) can ask it again.
+// check; otherwise prints the error line.
 bool PositionIsPlayable(int mover);

@@ -22,6 +22,9 @@ extern char inputLine[kLineSize];
 extern char commandWord[kLineSize];
 // True once a game has been set up (by new or edit); commands that need a position wait for it.
 extern bool gameReady;
+// Set when an analysis search has ended; the next command clears it, and the analysis
+// starts again on the position that command leaves.
+extern bool analysisIdle;
 // Where commands come from; standard input unless a test or fuzzer substitutes a stream.
 extern FILE* inputStream;
 
@@ -52,6 +55,9 @@ void ReportAllocations();
 // Reads one line of at most 255 characters (the rest of a longer line is dropped).
 // Returns false at end of input.
 bool ReadInputLine(char* line);
+// Polled by an analysis search: true when a command has arrived (read ahead for the
+// command loop, which then carries it out). A "." line is dropped and does not count.
+bool AnalysisInterrupted();
 // Stops playing after an error: engineSide black, stopSearch and forceMode set.
 void LeavePlay();
 // Ends the process (quit, fatal errors). A test harness may take over the ending

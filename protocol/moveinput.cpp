@@ -137,7 +137,9 @@ void InsertDash(char* word) {
 // Plays the first legal move whose text (leading blanks skipped) begins with the
 // word; a promotion must be to `promotion`. Returns true when a move was found.
 bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
-  const MoveTextForm form = OwnTextForm();
+  // The texts of a move the opponent makes: in analysis the engine "plays" the side to
+  // move, and its own texts (Nf3xe5, O-O) would match no typed word.
+  const MoveTextForm form{1 - sideToMove, forceMode != 0};
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
@@ -169,7 +171,7 @@ bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
 
 }  // namespace
 
-void ParseUserMove(char* word) {
+bool ParseUserMove(char* word) {
   // 1. Letters blank while the texts are compared.
   BlankPieceLetters blankLetters;
   char typed[kLineSize];
@@ -178,14 +180,14 @@ void ParseUserMove(char* word) {
   // 2. The empty word: the first one after new is ignored, later ones are an error.
   //    In force mode it names nothing (it would be a prefix of every move).
   if (word[0] == '\0') {
-    if (forceMode) return;
+    if (forceMode) return false;
     if (ignoreEmptyMove) {
       ignoreEmptyMove = 0;
-      return;
+      return true;
     }
     printf("Error: (move required)\n");
     LeavePlay();
-    return;
+    return true;
   }
   StripPieceLetter(word);
 
@@ -198,23 +200,22 @@ void ParseUserMove(char* word) {
       if (strlen(word) > kCoordinateLength) promotionLetter = word[kCoordinateLength];
       compareAsWritten = true;
     } else if (RewriteCastling(word)) {
-      PlayMatchingMove(word, kQueen, typed);
-      return;
+      return PlayMatchingMove(word, kQueen, typed);
     }
   }
   if (!compareAsWritten) {
     // 3. The dash after the from-square (in force mode also into a dashed word).
     const size_t length = strlen(word);
-    if (length < 2) return;  // not even a square: names no move
+    if (length < 2) return false;  // not even a square: names no move
     if (length > 4) promotionLetter = word[4];
     InsertDash(word);
     // 4. Anything but a file letter first names no move (piece letters are gone).
-    if (!IsFile(word[0])) return;
+    if (!IsFile(word[0])) return false;
   }
   // 5. The letter is never compared; it chooses the piece, a queen when there is none.
   Piece promotion = PromotionKind(promotionLetter);
   if (promotion != kEmpty && strlen(word) > kCoordinateLength) word[kCoordinateLength] = '\0';
   if (promotion == kEmpty) promotion = kQueen;
   // 6.-7. Play the first legal move whose text begins with the word.
-  PlayMatchingMove(word, promotion, typed);
+  return PlayMatchingMove(word, promotion, typed);
 }

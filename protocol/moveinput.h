@@ -5,5 +5,6 @@ extern int ignoreEmptyMove;
 extern int whiteCastlingTextUsed;
 extern int blackCastlingTextUsed;
 
-// Plays the legal move the word names (rewriting the word in place), or does nothing.
-void ParseUserMove(char* word);
+// Plays the legal move the word names (rewriting the word in place). Returns false,
+// having changed nothing, when the word names no legal move of the position.
+bool ParseUserMove(char* word);

@@ -224,6 +224,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     // deep iteration cannot use up the clock.
     const int now = ProcessClock();
     if (now > limits.hardDeadline) stopSearch = 1;
+    if (limits.interrupted != nullptr) PollInterruption();
     if (now < limits.searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
 
     // 12. Moves taken one at a time from a heap with the best on top.

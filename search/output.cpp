@@ -7,18 +7,17 @@
 #include <cstdio>
 
 #include "engine/board.h"
+#include "engine/movetext.h"
 #include "search/search.h"
 
-// Six moves to a row, each in eight columns; continuation rows start in column 22 and
-// the last row is filled up to six fields.
+// The moves of a line in coordinate notation, one blank apart, all on one line: the form
+// xboard, PyChess and Scid read (a text such as Ng1-f3 splits into words no GUI parses).
 void PrintPath(const PathMove* line) {
-  int printed = 0;
-  for (const PathMove* node = line; node != nullptr; node = node->next, printed++) {
-    if (printed > 0 && printed % 6 == 0) printf("\n%21s", "");
-    printf("%-8s", node->text);
+  for (const PathMove* node = line; node != nullptr; node = node->next) {
+    char text[kCoordinateTextSize];
+    FormatCoordinateText(node->move, text);
+    printf(node == line ? "%s" : " %s", text);
   }
-  if (printed % 6 != 0)
-    for (int field = printed % 6; field < 6; field++) printf("%8s", "");
 }
 
 void PrintThinkingLine(int depth, int16_t score, const PathMove* root) {

@@ -188,7 +188,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
       }
       // 2.4.-2.5. Take the move back; a stop or the deadline ends the iteration.
       UnmakeMove();
-      if (PastDeadline()) stopSearch = 1;
+      if (PastDeadline() || (limits.interrupted != nullptr && limits.interrupted())) stopSearch = 1;
       if (stopSearch) break;
       // 2.6. Nothing beats a mate at the shortest distance of this depth.
       if (score == kMate - d) {

@@ -10,7 +10,7 @@
 #include "engine/attacks.h"
 #include "engine/movegen.h"
 
-SearchLimits limits = {0, INT_MAX, 96};
+SearchLimits limits = {0, INT_MAX, 96, nullptr};
 SearchOptions searchOptions;
 MoveTextForm textForm;
 SearchStats stats;
@@ -24,6 +24,17 @@ PathMove* rootPaths[kMaxRootMoves];
 
 // Taken during static initialisation, before main runs.
 static const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
+
+// Interior nodes between two questions whether a command has arrived: often enough to
+// answer within milliseconds, seldom enough that the question costs nothing measurable.
+constexpr int kPollInterval = 1024;
+static int pollCountdown;
+
+void PollInterruption() {
+  if (--pollCountdown > 0) return;
+  pollCountdown = kPollInterval;
+  if (limits.interrupted()) stopSearch = 1;
+}
 
 int ProcessClock() {
   const auto elapsed = std::chrono::steady_clock::now() - processStart;

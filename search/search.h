@@ -28,6 +28,9 @@ struct SearchLimits {
   int hardDeadline;
   // Iterations to run: 1..kMaxDepthLimit, or a special case (see SearchRoot).
   int8_t depthLimit;
+  // When set (an analysis), asked now and then whether the search must stop for a
+  // command that has arrived; unset in games, where the clock alone stops the search.
+  bool (*interrupted)();
 };
 extern SearchLimits limits;
 
@@ -87,6 +90,10 @@ bool IsPlayableMove(const Move& move);
 inline int16_t Negate(int score) {
   return static_cast<int16_t>(-score);
 }
+
+// Asks limits.interrupted (which must be set) once in so many calls, and sets stopSearch
+// when it answers true.
+void PollInterruption();
 
 // Milliseconds since the process started (deadlines).
 int ProcessClock();

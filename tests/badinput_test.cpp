@@ -126,6 +126,13 @@ std::string UnknownCommand(const std::string& word) {
   return "Error (unknown command): " + word + "\n";
 }
 
+// The answer to words that name no legal move: one line each, the position unchanged.
+std::string Illegal(const std::vector<std::string>& words) {
+  std::string reply;
+  for (const std::string& word : words) reply += "Illegal move: " + word + "\n";
+  return reply;
+}
+
 TEST(BadInput, OddLinesAndBytes) {
   const std::string x255(255, 'x');
   CheckCases(kForceFrame,
@@ -145,8 +152,9 @@ TEST(BadInput, OddLinesAndBytes) {
                  {"NUL bytes inside words", "pi\0ng 7\nping\0 8\n"s, UnknownCommand("pi")},
                  {"NUL bytes in the middle of a long line",
                   "ping 9\0"s + std::string(1000, '\0') + "quit\nping 10\n", "pong 9\npong 10\n"},
-                 // Bytes above 127 are no move and no command.
-                 {"non-ASCII words", "\xc3\xa9\xff\x80\ne2\xe4\n\xd9\xa3\n", ""},
+                 // Bytes above 127 are no move and no command: words of them name no move.
+                 {"non-ASCII words", "\xc3\xa9\xff\x80\ne2\xe4\n\xd9\xa3\n",
+                  Illegal({"\xc3\xa9\xff\x80", "e2\xe4", "\xd9\xa3"})},
                  {"non-ASCII numbers", "ping \xd9\xa3\nsd \xef\xbc\x95\nundo \xff\n",
                   "Error (undo needs a number of plies): \xff\n"},
                  {"carriage returns", "ping 11\r\n\r\n", "pong 11\n"},
@@ -201,11 +209,15 @@ TEST(BadInput, MalformedMovesInForceMode) {
                  {"characters no move has", "e2e9\ni2i4\n0-0\ne7e8x\ne7e8k\ne7e8p\n",
                   UnknownCommand("e2e9") + UnknownCommand("i2i4") + UnknownCommand("0-0") +
                       UnknownCommand("e7e8x") + UnknownCommand("e7e8k") + UnknownCommand("e7e8p")},
-                 // The rest name no legal move and are ignored without a reply.
-                 {"short, long and capital words", "e2\ne\ne2e4e4e4\nE2E4\nD2D4\n", ""},
-                 {"dashes and letter castling", "--\nO-O\nO-O-O\ne2-e4\nd2-d4\n", ""},
-                 {"illegal moves", "e1g1\ne1c1\ne8g8\nd7d5\ne4e5\nh2h5\n", ""},
-                 {"a word of 250 characters", "e2e4" + std::string(246, 'e') + "\n", ""},
+                 // The rest name no legal move: each is answered and changes nothing.
+                 {"short, long and capital words", "e2\ne\ne2e4e4e4\nE2E4\nD2D4\n",
+                  Illegal({"e2", "e", "e2e4e4e4", "E2E4", "D2D4"})},
+                 {"dashes and letter castling", "--\nO-O\nO-O-O\ne2-e4\nd2-d4\n",
+                  Illegal({"--", "O-O", "O-O-O", "e2-e4", "d2-d4"})},
+                 {"illegal moves", "e1g1\ne1c1\ne8g8\nd7d5\ne4e5\nh2h5\n",
+                  Illegal({"e1g1", "e1c1", "e8g8", "d7d5", "e4e5", "h2h5"})},
+                 {"a word of 250 characters", "e2e4" + std::string(246, 'e') + "\n",
+                  Illegal({"e2e4" + std::string(246, 'e')})},
              });
 }
 
@@ -214,18 +226,23 @@ TEST(BadInput, MalformedMovesOutsideForceMode) {
   CheckCases(kPlayFrame,
              {
                  {"characters no move has", "e2e9\ni2i4\n0-0\ne7e8x\ne7e8k\ne7e8p\n", ""},
-                 {"capital and dashed words", "E2E4\n--\nO-O\nO-O-O\ne2-e5\n", ""},
-                 {"castling words while castling is illegal", "e1g1\ne1c1\ne8g8\ne8c8\n", ""},
-                 {"illegal and black moves", "e2e5\ne7e5\nh2h5\ng1g3\n", ""},
-                 {"a word of 250 characters", "e2e5" + std::string(246, 'e') + "\n", ""},
+                 {"capital and dashed words", "E2E4\n--\nO-O\nO-O-O\ne2-e5\n",
+                  Illegal({"E2E4", "--", "O-O", "O-O-O", "e2-e5"})},
+                 {"castling words while castling is illegal", "e1g1\ne1c1\ne8g8\ne8c8\n",
+                  Illegal({"e1g1", "e1c1", "e8g8", "e8c8"})},
+                 {"illegal and black moves", "e2e5\ne7e5\nh2h5\ng1g3\n",
+                  Illegal({"e2e5", "e7e5", "h2h5", "g1g3"})},
+                 {"a word of 250 characters", "e2e5" + std::string(246, 'e') + "\n",
+                  Illegal({"e2e5" + std::string(246, 'e')})},
              });
 }
 
 TEST(BadInput, CastlingWordsThatNameNoCastling) {
-  CheckCases(kCastlingFrame, {
-                                 {"short castling while only long castling is legal", "e8g8\n", ""},
-                                 {"the other side's castling words", "e1g1\ne1c1\n", ""},
-                             });
+  CheckCases(kCastlingFrame,
+             {
+                 {"short castling while only long castling is legal", "e8g8\n", Illegal({"e8g8"})},
+                 {"the other side's castling words", "e1g1\ne1c1\n", Illegal({"e1g1", "e1c1"})},
+             });
 }
 
 TEST(BadInput, CastlingWordsWorkAfterARefusalOrATakeBack) {

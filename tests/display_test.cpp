@@ -63,10 +63,10 @@ void Play(Square from, Square to, uint8_t flags = 0) {
 }
 
 // Feeds `script` to the edit reader, then puts standard input back.
-std::string Edit(const std::string& script) {
+std::string Edit(const std::string& script, int mover = kWhite) {
   FILE* stream = fmemopen(const_cast<char*>(script.data()), script.size(), "r");
   inputStream = stream;
-  std::string output = Capture([] { EditPosition(blackMovesFirst ? kBlack : kWhite); });
+  std::string output = Capture([mover] { EditPosition(mover); });
   inputStream = stdin;
   fclose(stream);
   return output;
@@ -79,7 +79,6 @@ class Display : public testing::Test {
     engineSide = kBlack;
     forceMode = 0;
     stopSearch = 0;
-    blackMovesFirst = 0;
     gameReady = false;
   }
 };
@@ -263,8 +262,7 @@ TEST_F(Display, EditRefusesPositionsThatCannotBePlayed) {
   for (const Case& c : cases) {
     forceMode = 0;
     gameReady = true;
-    blackMovesFirst = c.blackFirst;
-    const std::string output = Edit(c.script);
+    const std::string output = Edit(c.script, c.blackFirst ? kBlack : kWhite);
     EXPECT_NE(output.find(c.error), std::string::npos) << c.script << output;
     EXPECT_NE(output.find(c.blackFirst ? "BTM\t" : "WTM\t"), std::string::npos)
         << "the board is still shown, with the side to move";
@@ -274,10 +272,8 @@ TEST_F(Display, EditRefusesPositionsThatCannotBePlayed) {
     EXPECT_EQ(forceMode, 1) << c.script;
   }
   // The same checks pass a sound position, with either side to move.
-  blackMovesFirst = 1;
-  Edit("Ke1\nQe7\nc\nKe8\n.\n");
+  Edit("Ke1\nQe7\nc\nKe8\n.\n", kBlack);
   EXPECT_TRUE(gameReady) << "black to move may be in check";
-  blackMovesFirst = 0;
   forceMode = 0;
   Edit("Ke1\nc\nKe8\nRe5\n.\n");
   EXPECT_TRUE(gameReady) << "white to move may be in check";
@@ -387,9 +383,17 @@ TEST(DisplaySession, SetUpPositionsKeepTheSideTheGuiMeant) {
       // With a white pawn on a2 xboard plays a2a3 instead of sending black.
       {"a2a3 mark", start + "force\na2a3\nedit\n#\nPa2\nPe4\nKe1\nc\nPe7\nKe8\n.\ngo\n", "BTM",
        "BTM", "2 |:P:   :::   :::   :::   |\n"},
-      // black followed by anything but force is no mark: the edit is white to move.
+      // black followed by anything but force is no mark: edit keeps the side to move,
+      // black's after e2e4.
       {"black then a move", start + "force\nblack\ne2e4\nedit\n#\nPe2\nKe1\nc\nPe7\nKe8\n.\ngo\n",
-       "WTM", "WTM", "2 |:::   :::   :P:   :::   |\n"},
+       "BTM", "BTM", "2 |:::   :::   :P:   :::   |\n"},
+      {"white to move stays so", start + "force\nedit\n#\nPe2\nKe1\nc\nPe7\nKe8\n.\ngo\n", "WTM",
+       "WTM", "7 |   :::   ::: p :::   :::|\n"},
+      // PyChess marks black to move with a2a3 wherever the game stands: here it is no
+      // legal move (white to move, the a-pawn gone), and still the mark.
+      {"PyChess's a2a3 mark",
+       start + "force\na2a4\ne7e5\nforce\nforce\na2a3\nedit\n#\nPa4\nKe1\nc\nPe5\nKe8\n.\ngo\n",
+       "BTM", "BTM", "4 |:P:   :::   :::   :::   |\n"},
   };
   for (const Case& c : cases) {
     const EngineRun run = RunEngine(c.script);

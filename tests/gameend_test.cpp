@@ -401,7 +401,7 @@ TEST(GameEndSession, ClaimsRightAfterItsOwnMoveCompletesTheRepetition) {
   const EngineRun run =
       RunEngine("xboard\nnew\nedit\nKf7\nBf8\nNa1\nc\nKh8\n.\nsd 2\na1b3\nb3a1\na1b3\nb3a1\n");
   EXPECT_EQ(CountOf(run.output, "\nmove "), 4) << run.output;
-  const size_t lastMove = run.output.rfind("\nmove Kh7-h8 \n");
+  const size_t lastMove = run.output.rfind("\nmove h7h8\n");
   ASSERT_NE(lastMove, std::string::npos) << run.output;
   const size_t claim = run.output.find(kRepetitionClaim);
   ASSERT_NE(claim, std::string::npos) << run.output;

@@ -40,7 +40,7 @@ const char* const kFeatureLines =
     "feature draw=1\n"
     "feature random=0\n"
     "feature variants=\"normal,nocastle\"\n"
-    "feature setboard=0\n"
+    "feature setboard=1\n"
     "feature ping=0\n"
     "feature ics=1\n"
     "feature memory=1\n"
@@ -84,9 +84,9 @@ TEST(CommandReplies, EachCommandAnswersAsItShould) {
       {"protover lists the seventeen features", "", "protover 2\n", kFeatureLines},
       {"protover ignores its version", "", "protover\n", kFeatureLines},
       {"xboard answers done=0", "", "xboard\n", "feature done=0\n"},
-      {"sd prints the depth as read", "", "sd 8\n", "\ndepth set to 8\n"},
-      {"sd 300 prints 300", "", "sd 300\n", "\ndepth set to 300\n"},
-      {"sd without a number says nothing", "", "sd\nsd deep\n", ""},
+      {"sd prints the depth as read", kFreshGame, "sd 8\n", "\ndepth set to 8\n"},
+      {"sd 300 prints 300", kFreshGame, "sd 300\n", "\ndepth set to 300\n"},
+      {"sd without a number says nothing", kFreshGame, "sd\nsd deep\n", ""},
       {"ping answers its number", "", "ping 7\n", "pong 7\n"},
       {"ping without a number is not answered", "", "ping\nping seven\n", ""},
       {"post", "", "post\n", "Thinking output (pv lines) is on\n"},
@@ -116,8 +116,10 @@ TEST(CommandReplies, EachCommandAnswersAsItShould) {
        "Error (unknown command): exit\n"},
       {"a move word with other text on the line", kCountedGame, "e2e4 now\n",
        "Error (unknown command): e2e4\n"},
-      {"a word that matches no move is ignored", kCountedGame, "h2h5\ne7e5\nabc\n", ""},
-      {"words that cannot be moves are ignored", kCountedGame, "Nf3\nE2E4\n#\na\n", ""},
+      {"a word that matches no legal move is answered", kCountedGame, "h2h5\ne7e5\nabc\n",
+       "Illegal move: h2h5\nIllegal move: e7e5\nIllegal move: abc\n"},
+      {"so are words that cannot be moves", kCountedGame, "Nf3\nE2E4\n#\na\n",
+       "Illegal move: Nf3\nIllegal move: E2E4\nIllegal move: #\nIllegal move: a\n"},
       {"undo with a word that is not a number", kFreshGame, "undo two\nundo 2x\n",
        "Error (undo needs a number of plies): two\nError (undo needs a number of plies): 2x\n"},
       {"undo with nothing to take back", kFreshGame, "undo\n", "Error: no moves to take back\n"},
@@ -216,9 +218,10 @@ TEST(EngineTurns, CommandsDecideWhenTheEngineMoves) {
       {"? after a search stops play", nullptr, "new\nsd 1\ngo\n?\ne7e5\n", 1},
       {"without ? the engine answers", nullptr, "new\nsd 1\ngo\ne7e5\n", 2},
       {"? before any search changes nothing", nullptr, "new\nsd 1\n?\ne2e4\n", 1},
-      {"analyze plays once for the side to move", nullptr, "new\nforce\nsd 1\nanalyze\n", 1},
+      {"analyze announces no move", nullptr, "new\nforce\nsd 1\nanalyze\n", 0},
+      {"exit leaves the engine in force mode", nullptr, "new\nsd 1\nanalyze\nexit\n", 0},
       {"a second new starts again", nullptr, "new\nsd 1\ngo\nnew\nsd 1\ne2e4\n", 2},
-      {"a refused go before new", nullptr, "go\nnew\nforce\n", 0},
+      {"go before new sets a game up and plays", nullptr, "sd 1\ngo\n", 1},
   };
   for (const Case& c : cases) {
     const std::string file = c.ini ? c.ini : "";
@@ -248,12 +251,10 @@ TEST(EngineTurns, DepthLimitReachesTheSearchClamped) {
 
 TEST(EngineTurns, A2a3MakesBlackMoveFirst) {
   // The engine's move is black's: its from-square is on rank 7 or 8.
-  for (const char* script : {"new\nforce\na2a3\nsd 1\ngo\n", "new\nforce\na2a3\nsd 1\nanalyze\n"}) {
-    const TurnCount count = CountTurns(script);
-    ASSERT_EQ(count.moves, 1) << script;
-    const char rank = count.moveTexts[0][2];
-    EXPECT_TRUE(rank == '7' || rank == '8') << count.moveTexts[0];
-  }
+  const TurnCount count = CountTurns("new\nforce\na2a3\nsd 1\ngo\n");
+  ASSERT_EQ(count.moves, 1);
+  const char rank = count.moveTexts[0][1];
+  EXPECT_TRUE(rank == '7' || rank == '8') << count.moveTexts[0];
 }
 
 // xboard's order when the opponent opens 1.a3 and the engine plays black: force, a2a3,
@@ -261,29 +262,38 @@ TEST(EngineTurns, A2a3MakesBlackMoveFirst) {
 TEST(EngineTurns, OpponentsFirstMoveA3IsPlayed) {
   const TurnCount count = CountTurns("xboard\nnew\nforce\na2a3\nblack\nsd 2\ngo\na3a4\n");
   ASSERT_EQ(count.moves, 2);
-  const char rank = count.moveTexts[0][2];
+  const char rank = count.moveTexts[0][1];
   EXPECT_TRUE(rank == '7' || rank == '8') << count.moveTexts[0];
 }
 
 TEST(EngineTurns, ExitLeavesAnalyzeMode) {
-  // In analyze mode exit is a command; afterwards it is a word like any other.
+  // In analyze mode exit is a command; afterwards it is a word like any other. The
+  // analysis before it prints thinking lines, never a move.
   const std::string replies = RepliesTo("new\nforce\nblack\nsd 1\nanalyze\n", "exit\nexit\n");
-  EXPECT_EQ(replies, "Error (unknown command): exit\n");
+  EXPECT_TRUE(Contains(replies, " 1 ")) << replies;
+  EXPECT_FALSE(Contains(replies, "\nmove ")) << replies;
+  const std::string error = "Error (unknown command): exit\n";
+  EXPECT_EQ(replies.find(error), replies.size() - error.size()) << replies;
 }
 
-// Before the first new there is no position: commands that act on one are refused
-// with a line that says so, and nothing changes; new then starts an ordinary game.
-TEST(BeforeNew, CommandsThatNeedAGameAreRefused) {
-  for (const char* word : {"go", "analyze", "undo", "remove", "e2e4", "e2", "a2a4"}) {
-    EXPECT_EQ(RepliesTo("", std::string(word) + "\n"),
-              "Error (no game, send new first): " + std::string(word) + "\n")
-        << word;
+// Many GUIs never send new: the first command that concerns a game sets the game up as
+// new does (settings file, table), then acts; what the commands before it set stays.
+TEST(BeforeNew, CommandsThatNeedAGameSetOneUp) {
+  for (const char* word :
+       {"go", "analyze", "undo", "remove", "e2e4", "force", "st 2", "setboard"}) {
+    const std::string replies = RepliesTo("", std::string(word) + "\nquit\n");
+    EXPECT_TRUE(Contains(replies, "No torvane.ini file found")) << word << replies;
+    EXPECT_TRUE(Contains(replies, "Initializing transposition table")) << word;
+    EXPECT_FALSE(Contains(replies, "no game")) << word;
   }
-  // Words that cannot be moves stay silent before any move, game or not.
-  EXPECT_EQ(RepliesTo("", "hint\n"), "");
-  // The refusals leave the engine passive: new and a move later work as usual.
-  EXPECT_TRUE(Contains(RepliesTo("go\nanalyze\ne2e4\n", "new\nforce\nhint\nblack\nhint\n"),
-                       "Error (unknown command): hint\n"));
+  // Commands that concern no game leave it unset until one that does.
+  EXPECT_EQ(RepliesTo("", "hint\npost\nping 3\n"), "Thinking output (pv lines) is on\npong 3\n");
+  // GNOME Chess: st, force, a move and go play one move within the budget st set.
+  const TurnCount gnome = CountTurns("random\nsd 2\nforce\ne2e4\ngo\n");
+  EXPECT_EQ(gnome.moves, 1);
+  EXPECT_EQ(gnome.maxDepth, 2);
+  // Knights: the human's first move is answered at once, as after new.
+  EXPECT_EQ(CountTurns("sd 1\nlevel 0 0 1\ne2e4\n").moves, 1);
 }
 
 TEST(BeforeNew, EditSetsTheGameUpFirst) {
@@ -336,7 +346,8 @@ TEST(TypedMoves, GameMovesStopAtTheLongestGame) {
   const size_t start = run.output.find("pong 1\n");
   ASSERT_NE(start, std::string::npos) << run.output.substr(0, 2000);
   EXPECT_EQ(run.output.substr(start),
-            "pong 1\nError (game too long): g1f3\npong 2\nError (game too long): g1f3\npong 3\n"
+            "pong 1\nError (game too long): g1f3\npong 2\nIllegal move: f3g1\n"
+            "Error (game too long): g1f3\npong 3\n"
             "Error (game too long): 6000 plies\npong 4\n\ntorvane terminating!\n");
 }
 
@@ -424,7 +435,6 @@ std::string SendCaptured(const std::string& line) {
 
 void ResetFrontEnd() {
   FixHashSeed(4242);
-  blackMovesFirst = 0;
   analyzeMode = 0;
   icsMode = 0;
   lastScore = 0;
@@ -555,6 +565,9 @@ TEST_F(CommandState, AnalyzeModeAndExit) {
   EXPECT_EQ(analyzeMode, 1);  // new does not end it
   Send("exit");
   EXPECT_EQ(analyzeMode, 0);
+  // Left in force mode: the engine does not start a game move of its own.
+  EXPECT_EQ(forceMode, 1);
+  EXPECT_EQ(engineSide, kBlack);
 }
 
 TEST_F(CommandState, ServerModeAndMemory) {

@@ -968,6 +968,7 @@ PathMove* Chain(int length) {
   for (int i = 0; i < length; i++) {
     PathMove* node = new PathMove{};
     snprintf(node->text, sizeof node->text, " %c%d-%c%d ", 'a' + i % 8, 2, 'a' + i % 8, 4);
+    node->move = Move{MakeSquare(1 + i % 8, 2), MakeSquare(1 + i % 8, 4), kEmpty, kEmpty, 0};
     *at = node;
     at = &node->next;
   }
@@ -982,24 +983,15 @@ void DeleteChain(PathMove* line) {
   }
 }
 
-std::string Field(const std::string& text) {
-  return text + std::string(8 - text.size(), ' ');
-}
-
-TEST_F(SearchTest, PrintPathRunsSixMovesToARow) {
-  const std::string blanks(8, ' ');
+TEST_F(SearchTest, PrintPathWritesCoordinateMovesOnOneLine) {
   struct Case {
     int moves;
     std::string expected;
   };
-  const std::string row = Field(" a2-a4") + Field(" b2-b4") + Field(" c2-c4") + Field(" d2-d4") +
-                          Field(" e2-e4") + Field(" f2-f4");
   const Case cases[] = {
       {0, ""},
-      {1, Field(" a2-a4") + blanks + blanks + blanks + blanks + blanks},
-      {6, row},
-      {7, row + "\n" + std::string(21, ' ') + Field(" g2-g4") + blanks + blanks + blanks + blanks +
-              blanks},
+      {1, "a2a4"},
+      {7, "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4"},
   };
   for (const Case& c : cases) {
     PathMove* line = Chain(c.moves);
@@ -1008,11 +1000,21 @@ TEST_F(SearchTest, PrintPathRunsSixMovesToARow) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.moves;
     DeleteChain(line);
   }
+  // Castling is the king's move, a promotion carries its letter in lower case.
+  PathMove castle{};
+  castle.move = Move{MakeSquare(5, 1), MakeSquare(7, 1), kEmpty, kEmpty, kShortCastling};
+  PathMove promote{};
+  promote.move = Move{MakeSquare(2, 7), MakeSquare(1, 8), static_cast<Piece>(kRook | kBlack),
+                      static_cast<Piece>(kKnight | kWhite), kPromotion | kCapture};
+  castle.next = &promote;
+  testing::internal::CaptureStdout();
+  PrintPath(&castle);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "e1g1 b7a8n");
 }
 
 TEST_F(SearchTest, ThinkingLinesAndTheirServerCopy) {
   PathMove* line = Chain(2);
-  const std::string path = Field(" a2-a4") + Field(" b2-b4") + std::string(32, ' ');
+  const std::string path = "a2a4 b2b4";
   stats = SearchStats{};
   stats.nodes = 750;
   struct Case {
@@ -1106,8 +1108,8 @@ TEST(SearchGames, AnEngineTurnAfterE2e4) {
   EXPECT_TRUE(
       std::regex_search(run.output, std::regex(R"(\n\d+ moves in \d+ times \( *\d+\.\d\d\)\n)")));
   std::smatch move;
-  ASSERT_TRUE(std::regex_search(run.output, move, std::regex(R"(\nmove (.{7})\n)")));
-  // The answer is one of Black's legal replies, in the engine's own text.
+  ASSERT_TRUE(std::regex_search(run.output, move, std::regex(R"(\nmove ([a-h1-8qrbn]{4,5})\n)")));
+  // The answer is one of Black's legal replies, in coordinate notation.
   char error[128];
   FixHashSeed(1);
   ASSERT_TRUE(SetupFromFen(kStartFen, error, sizeof error));
@@ -1116,8 +1118,8 @@ TEST(SearchGames, AnEngineTurnAfterE2e4) {
   forceMode = 0;
   bool legal = false;
   for (const Move& reply : LegalMoves()) {
-    char text[kMoveTextSize];
-    FormatMoveText(reply, text, OwnTextForm());
+    char text[kCoordinateTextSize];
+    FormatCoordinateText(reply, text);
     legal |= move[1].str() == text;
   }
   EXPECT_TRUE(legal) << move[1];
@@ -1164,7 +1166,7 @@ TEST(Bench, EndingsAreSearchedInTheEndgamePhase) {
 
 TEST(SearchGames, MateInOneAndStalemateAtTheRoot) {
   EngineRun run = RunEngine("new\nedit\n#\nKg6\nRa1\nc\nKg8\n.\nsd 4\ngo\n");
-  EXPECT_TRUE(Contains(run.output, "move Ra1-a8 \n"));
+  EXPECT_TRUE(Contains(run.output, "move a1a8\n"));
   EXPECT_TRUE(Contains(run.output, "computer mates\n"));
   EXPECT_TRUE(Contains(run.output, "Allocated move lists: 0\nAllocated path moves: 0\n"));
 
@@ -1212,8 +1214,8 @@ TEST(SearchGames, EveryAnnouncedMoveIsLegal) {
       forceMode = 0;
       Move found{};
       for (const Move& candidate : LegalMoves()) {
-        char candidateText[kMoveTextSize];
-        FormatMoveText(candidate, candidateText, OwnTextForm());
+        char candidateText[kCoordinateTextSize];
+        FormatCoordinateText(candidate, candidateText);
         if (text == candidateText) found = candidate;
       }
       ASSERT_NE(found.from, 0) << "not a legal move: '" << text << "' after " << turns << " turns";

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     // The preparation of an engine turn for the side to move, game-phase check included,
     // and a search that prints nothing and has no clock.
     PrepareEvaluation(sideToMove, false);
-    limits = SearchLimits{INT_MAX, INT_MAX, static_cast<int8_t>(depth)};
+    limits = SearchLimits{INT_MAX, INT_MAX, static_cast<int8_t>(depth), nullptr};
     searchOptions = SearchOptions{false, false, false, false, false, true};
     Move best{};
     int16_t score = 0;

@@ -31,7 +31,6 @@ static void ResetToProcessStart(const EngineSettings& defaults) {
   lastScore = 0;
   bestMove = Move{};
   gameReady = false;
-  blackMovesFirst = 0;
   postThinking = 1;
   ignoreEmptyMove = whiteCastlingTextUsed = blackCastlingTextUsed = 0;
   endgameReached = raisedPawnValue = 0;
