@@ -962,3 +962,106 @@ TEST_F(MoveInput, EmptyWords) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Set-up positions, and moves that name nothing on the board.
+
+TEST(SetBoard, TakesTheFenWithItsSideRightsAndEnPassantSquare) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* lines;    // sent after the setboard, in force mode
+    const char* replies;  // what they answer
+  };
+  const Case cases[] = {
+      {"castling rights carried", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1\ne8c8\n", ""},
+      {"no castling rights", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "e1g1\n", "Illegal move: e1g1\n"},
+      {"the en-passant square", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "d4e3\n", ""},
+      {"no en-passant square", "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", "d4e3\n",
+       "Illegal move: d4e3\n"},
+      {"black to move", kStartFen, "e7e5\n", "Illegal move: e7e5\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string replies =
+        RepliesTo("new\nforce\n", std::string("setboard ") + c.fen + "\nping 1\n" + c.lines);
+    const size_t pong = replies.find("pong 1\n");
+    ASSERT_NE(pong, std::string::npos) << c.name << replies;
+    EXPECT_FALSE(Contains(replies.substr(0, pong), "Error")) << c.name << replies;
+    EXPECT_EQ(replies.substr(pong + 7), c.replies) << c.name;
+  }
+  // The engine then plays the side the FEN gives.
+  const TurnCount black = CountTurns(
+      "new\nforce\nsetboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\nsd "
+      "1\ngo\n");
+  ASSERT_EQ(black.moves, 1);
+  EXPECT_TRUE(black.moveTexts[0][1] == '7' || black.moveTexts[0][1] == '8') << black.moveTexts[0];
+}
+
+TEST(SetBoard, ABadFenLeavesTheGameAsItWas) {
+  const char* const bad[] = {
+      "8/8/8/8/8/8/8/8 w - - 0 1",                                 // no kings (PyChess sends it)
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",  // no side to move
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",           // seven ranks
+      "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",                           // black in check, white to move
+      "",
+      "garbage",
+  };
+  for (const char* fen : bad) {
+    // After 1. e4 in force mode: the refusal, then the game goes on from 1. e4.
+    const std::string replies =
+        RepliesTo("new\nforce\ne2e4\n", std::string("setboard ") + fen + "\nundo\n");
+    EXPECT_EQ(replies.rfind("tellusererror Illegal position: ", 0), 0u) << fen << replies;
+    EXPECT_TRUE(Contains(replies, "\nUndoing move 1. e2-e4 \n")) << fen << replies;
+    EXPECT_FALSE(Contains(replies, "Initializing transposition table")) << fen;
+  }
+}
+
+// A move word that names no legal move leaves the position exactly as it was, also when
+// it is a2a3, which xboard sends at the start of a game, in a set-up position with no
+// pawn on a2; a refused edit line does not change that.
+TEST(TypedMoves, A2a3WithoutAPawnOnA2IsRefused) {
+  for (const char* edit : {"#\nKe1\nc\nKe8\nRa1\n.\n", "#\nKe1\nc\nKe1\nKe8\nRa1\n.\n"}) {
+    const TurnCount count =
+        CountTurns(std::string("new\nforce\nedit\n") + edit + "a2a3\nsd 2\ngo\n");
+    ASSERT_EQ(count.moves, 1) << edit;
+    // White is in check from the rook on a1: only a king move answers it.
+    EXPECT_EQ(count.moveTexts[0].substr(0, 2), "e1") << edit;
+    EXPECT_TRUE(Contains(RepliesTo(std::string("new\nforce\nedit\n") + edit, "a2a3\n"),
+                         "Illegal move: a2a3\n"))
+        << edit;
+  }
+}
+
+// Analysis on the engine's own time: lines that deepen, no move announced, each command
+// carried out as it arrives and the analysis going on from the position it leaves.
+TEST(Analysis, DeepensAndFollowsTheCommands) {
+  const std::vector<TimedLine> session = {
+      {0.0, "xboard"}, {0.0, "post"}, {0.0, "analyze"}, {1.2, "e2e4"},
+      {2.4, "."},      {3.0, "undo"}, {4.2, "exit"},    {4.3, "quit"},
+  };
+  const EngineRun run = ReplayToEngine(session, 2.0);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(Contains(run.output, "\nmove ")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "\ntorvane terminating!\n"));
+  // Three analyses (start, after e2e4, after undo): "." does not start a fourth. Each
+  // goes past depth 4, and the one after e2e4 gives black's moves.
+  struct Analysis {
+    int deepest = 0;
+    std::string firstMove;
+  };
+  std::vector<Analysis> analyses;
+  const std::regex thinking(R"(^ ?(\d+) -?\d+ \d+ \d+ ([a-h][1-8])\S*)");
+  for (const std::string& line : Lines(run.output)) {
+    std::smatch match;
+    if (!std::regex_search(line, match, thinking)) continue;
+    const int depth = std::stoi(match[1]);
+    if (depth == 1) analyses.push_back({});
+    if (analyses.empty()) continue;
+    analyses.back().deepest = std::max(analyses.back().deepest, depth);
+    analyses.back().firstMove = match[2];
+  }
+  ASSERT_EQ(analyses.size(), 3u) << run.output;
+  for (const Analysis& analysis : analyses) EXPECT_GE(analysis.deepest, 5);
+  EXPECT_TRUE(analyses[1].firstMove[1] == '7' || analyses[1].firstMove[1] == '8');
+  EXPECT_TRUE(analyses[2].firstMove[1] == '1' || analyses[2].firstMove[1] == '2');
+}

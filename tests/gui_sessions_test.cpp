@@ -1,0 +1,172 @@
+// The lines real GUIs sent, replayed at their pace (long pauses cut short), and the
+// replies each GUI relies on: moves it can read, no refusal for want of new, analysis
+// that deepens without announcing moves, positions set up with the side it means.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "blackbox.h"
+#include "engine/board.h"
+#include "engine/movegen.h"
+#include "engine/movetext.h"
+#include "search/game.h"
+
+namespace {
+
+const char* const kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const kAfterE4Fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+std::vector<TimedLine> Session(const char* name) {
+  return ReadSession(std::string(TORVANE_TEST_DATA) + "/gui-sessions/" + name);
+}
+
+// The words after "move " of every move line.
+std::vector<std::string> MoveLines(const std::string& output) {
+  std::vector<std::string> moves;
+  for (const std::string& line : Lines(output))
+    if (line.rfind("move ", 0) == 0) moves.push_back(line.substr(5));
+  return moves;
+}
+
+// True when `coordinates` is a legal move of the position `fen`.
+bool IsLegalIn(const std::string& fen, const std::string& coordinates) {
+  char error[128];
+  if (!SetupFromFen(fen.c_str(), error, sizeof error)) return false;
+  Move* list = nullptr;
+  int count = 0;
+  GenerateMoves(&list, &count);
+  bool found = false;
+  for (int i = 0; i < count; i++) {
+    char text[kCoordinateTextSize];
+    FormatCoordinateText(list[i], text);
+    found |= coordinates == text;
+  }
+  if (count > 0) FreeMoveList(list);
+  return found;
+}
+
+struct Thinking {
+  int depth;
+  std::string moves;
+};
+
+// The thinking lines, in order: depth and the moves that follow the node count.
+std::vector<Thinking> ThinkingLines(const std::string& output) {
+  std::vector<Thinking> lines;
+  const std::regex thinking(R"(^ ?(\d+) -?\d+ \d+ \d+ (.*)$)");
+  for (const std::string& line : Lines(output)) {
+    std::smatch match;
+    if (std::regex_match(line, match, thinking)) lines.push_back({std::stoi(match[1]), match[2]});
+  }
+  return lines;
+}
+
+// Every move of every thinking line is a coordinate word, blank-separated.
+void ExpectCoordinateLines(const std::vector<Thinking>& lines) {
+  const std::regex coordinates(R"(([a-h][1-8][a-h][1-8][qrbn]?)( [a-h][1-8][a-h][1-8][qrbn]?)*)");
+  for (const Thinking& line : lines)
+    EXPECT_TRUE(std::regex_match(line.moves, coordinates)) << line.moves;
+}
+
+TEST(GuiSessions, GnomeChessPlaysWithoutNew) {
+  const EngineRun run = ReplayToEngine(Session("gnome-chess.txt"), 0.3);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(Contains(run.output, "Error")) << run.output;
+  const std::vector<std::string> moves = MoveLines(run.output);
+  ASSERT_EQ(moves.size(), 1u) << run.output;
+  EXPECT_TRUE(IsLegalIn(kAfterE4Fen, moves[0])) << moves[0];
+}
+
+TEST(GuiSessions, EboardGetsAMoveItReads) {
+  const EngineRun run = ReplayToEngine(Session("eboard.txt"), 0.3);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::vector<std::string> moves = MoveLines(run.output);
+  ASSERT_EQ(moves.size(), 1u) << run.output;
+  EXPECT_TRUE(IsLegalIn(kAfterE4Fen, moves[0])) << moves[0];
+  EXPECT_TRUE(ThinkingLines(run.output).empty()) << "eboard sent nopost";
+}
+
+TEST(GuiSessions, KnightsPlaysWhiteWithoutNew) {
+  // go before any new, then a new and a go typed by hand: a white move each time.
+  const EngineRun run = ReplayToEngine(Session("knights.txt"), 0.3, 120);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(Contains(run.output, "Error")) << run.output;
+  const std::vector<std::string> moves = MoveLines(run.output);
+  ASSERT_EQ(moves.size(), 2u) << run.output;
+  for (const std::string& move : moves) EXPECT_TRUE(IsLegalIn(kStartFen, move)) << move;
+  // The sd 8 sent before the game was set up holds for its first search (new resets it).
+  int deepest = 0;
+  for (const Thinking& line : ThinkingLines(run.output.substr(0, run.output.find("\nmove "))))
+    deepest = std::max(deepest, line.depth);
+  EXPECT_EQ(deepest, 8);
+}
+
+TEST(GuiSessions, ScidAnalysisShowsLinesAndNoMove) {
+  const EngineRun run = ReplayToEngine(Session("scid-analysis.txt"), 1.0);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(Contains(run.output, "Error")) << run.output;
+  EXPECT_TRUE(MoveLines(run.output).empty()) << run.output;
+  const std::vector<Thinking> lines = ThinkingLines(run.output);
+  ExpectCoordinateLines(lines);
+  // Two analyses, the second after e2e4: its lines begin with a black move.
+  ASSERT_FALSE(lines.empty());
+  int starts = 0;
+  for (const Thinking& line : lines) starts += line.depth == 1;
+  EXPECT_EQ(starts, 2) << run.output;
+  EXPECT_TRUE(IsLegalIn(kAfterE4Fen, lines.back().moves.substr(0, 4))) << lines.back().moves;
+  int deepest = 0;
+  for (const Thinking& line : lines) deepest = std::max(deepest, line.depth);
+  EXPECT_GE(deepest, 5) << "a second of analysis goes past depth 5";
+}
+
+TEST(GuiSessions, ChessXFindsSetboardAnnounced) {
+  const EngineRun run = ReplayToEngine(Session("chessx-analysis.txt"), 0.3);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Contains(run.output, "\nfeature setboard=1\n"));
+  EXPECT_TRUE(Contains(run.output, "\nfeature analyze=1\n"));
+  // The accepted and rejected lines get no answer.
+  const size_t done = run.output.find("feature done=1\n");
+  ASSERT_NE(done, std::string::npos);
+  EXPECT_EQ(run.output.substr(done), "feature done=1\n\ntorvane terminating!\n");
+}
+
+TEST(GuiSessions, PyChessGameKeepsBlackToMoveThroughEveryEdit) {
+  const EngineRun run = ReplayToEngine(Session("pychess-game.txt"), 0.3);
+  EXPECT_EQ(run.exitCode, 0);
+  // Seven set-ups, each with black to move, whether a2a3 was legal there or not; the
+  // first is the only one where it was.
+  int diagrams = 0;
+  for (const std::string& line : Lines(run.output)) {
+    if (line.rfind("WTM\t", 0) == 0 || line.rfind("BTM\t", 0) == 0) {
+      diagrams++;
+      if (diagrams <= 7) {
+        EXPECT_EQ(line.substr(0, 3), "BTM") << "set-up " << diagrams;
+      }
+    }
+  }
+  EXPECT_GE(diagrams, 7) << run.output;
+  EXPECT_FALSE(Contains(run.output, "Illegal move: h7h6")) << run.output;
+  // Then h7h6, white and go: the engine plays white in the position PyChess shows.
+  const std::vector<std::string> moves = MoveLines(run.output);
+  ASSERT_EQ(moves.size(), 1u) << run.output;
+  EXPECT_TRUE(
+      IsLegalIn("rnbqkb1r/1p3pp1/p2p1n1p/4p3/4P3/2N1BN2/PPP2PPP/R2QKB1R w KQkq - 0 9", moves[0]))
+      << moves[0];
+}
+
+TEST(GuiSessions, PyChessAnalysisDeepensWithoutMoves) {
+  const EngineRun run = ReplayToEngine(Session("pychess-analysis.txt"), 1.0);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(MoveLines(run.output).empty()) << run.output;
+  // The empty board PyChess sends after exit is refused and changes nothing.
+  EXPECT_TRUE(Contains(run.output, "tellusererror Illegal position: "));
+  const std::vector<Thinking> lines = ThinkingLines(run.output);
+  ExpectCoordinateLines(lines);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_GE(lines.back().depth, 5) << run.output;
+  EXPECT_TRUE(IsLegalIn(kStartFen, lines.back().moves.substr(0, 4)));
+}
+
+}  // namespace
