@@ -376,6 +376,11 @@ void MoveRule() {
 
 }  // namespace
 
+void ResetCommandState() {
+  gameSetUp = false;
+  blackPending = false;
+}
+
 void DispatchCommand() {
   // The word is read before it runs: a move word may be rewritten in place.
   const bool isForce = strcmp(commandWord, "force") == 0;

@@ -295,14 +295,21 @@ void RunSearch(int8_t depth, Move* move, int16_t* score) {
   if (report.leavePlay) LeavePlay();
 }
 
+bool EnginesTurn() {
+  // An analysis runs until it has finished or a command came; a game's turn comes when
+  // the engine is to move and not in force mode.
+  return gameReady && (analyzeMode ? !analysisIdle : engineSide == sideToMove && !forceMode);
+}
+
+void ClearReadAhead() {
+  pendingLength = 0;
+  pendingComplete = false;
+}
+
 int CommandLoop() {
   forceMode = 1;
   for (;;) {
-    // An analysis runs until it has finished or a command came; a game's turn comes when
-    // the engine is to move and not in force mode.
-    const bool enginesTurn =
-        gameReady && (analyzeMode ? !analysisIdle : engineSide == sideToMove && !forceMode);
-    const int ended = enginesTurn ? EngineTurn() : ReadCommand();
+    const int ended = EnginesTurn() ? EngineTurn() : ReadCommand();
     ReportPositionFault();
     if (ended) return 1;
   }

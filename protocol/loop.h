@@ -33,6 +33,9 @@ void PrintBanner();
 int CommandLoop();
 // Reads and acts on one line; returns 1 when input has ended.
 int ReadCommand();
+// Whether the loop's next step is the engine's (a game move or an analysis) rather than
+// reading a command.
+bool EnginesTurn();
 // Thinks and plays; returns 1 when the game has ended.
 int EngineTurn();
 void InitGame();
@@ -58,6 +61,8 @@ bool ReadInputLine(char* line);
 // Polled by an analysis search: true when a command has arrived (read ahead for the
 // command loop, which then carries it out). A "." line is dropped and does not count.
 bool AnalysisInterrupted();
+// Forgets input read ahead (a harness that switches input streams).
+void ClearReadAhead();
 // Stops playing after an error: engineSide black, stopSearch and forceMode set.
 void LeavePlay();
 // Ends the process (quit, fatal errors). A test harness may take over the ending

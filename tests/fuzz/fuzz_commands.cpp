@@ -31,6 +31,9 @@ static void ResetToProcessStart(const EngineSettings& defaults) {
   lastScore = 0;
   bestMove = Move{};
   gameReady = false;
+  analysisIdle = false;
+  ClearReadAhead();
+  ResetCommandState();
   postThinking = 1;
   ignoreEmptyMove = whiteCastlingTextUsed = blackCastlingTextUsed = 0;
   endgameReached = raisedPawnValue = 0;
@@ -66,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     forceMode = 1;
     for (;;) {
       CapLimits();
-      const bool enginesTurn = gameReady && engineSide == sideToMove && !forceMode;
-      if (enginesTurn ? EngineTurn() : ReadCommand()) break;
+      if (EnginesTurn() ? EngineTurn() : ReadCommand()) break;
     }
   }
   inputStream = stdin;
