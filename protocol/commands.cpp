@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "engine/fen.h"
 #include "engine/keys.h"
 #include "protocol/clock.h"
 #include "protocol/display.h"
@@ -173,18 +172,11 @@ bool Edit() {
 
 bool SetBoard() {
   EnsureGame();
-  // The FEN is checked whole before the game is touched: a bad one leaves it as it was.
   const char* fen = AfterWord(inputLine, "setboard");
   fen += strspn(fen, " \t");
   char text[kLineSize];
   snprintf(text, sizeof text, "%.*s", static_cast<int>(strcspn(fen, "\r\n")), fen);
-  FenPosition position;
-  char error[128];
-  if (!ParseFen(text, &position, error, sizeof error)) {
-    printf("tellusererror Illegal position: %s\n", error);
-    return true;
-  }
-  SetUpFenPosition(position);
+  SetUpFenPosition(text);
   return true;
 }
 

@@ -174,17 +174,30 @@ void EditPosition(int mover) {
   }
 }
 
-void SetUpFenPosition(const FenPosition& position) {
+// The refusal of a set-up position. It quotes the FEN: PyChess stops analysers that do
+// not know exit with an empty board and hides the refusal that names it.
+static void RefusePosition(const char* reason, const char* fen) {
+  printf("tellusererror Illegal position (%s): %s\n", reason, fen);
+}
+
+bool SetUpFenPosition(const char* fen) {
+  // The FEN is checked whole before the game is touched: a bad one leaves it as it was.
+  FenPosition position;
+  char error[128];
+  if (!ParseFen(fen, &position, error, sizeof error)) {
+    RefusePosition(error, fen);
+    return false;
+  }
   positionEdited = 1;
   PrepareEmptyGame();
-  char error[128];
   const bool placed = PlaceFenPosition(position, error, sizeof error);
   FinishGameSetUp();
   gameReady = placed;
   // The reader has checked all that placing can refuse; should it ever differ, the
   // position is not played.
   if (!placed) {
-    printf("tellusererror Illegal position: %s\n", error);
+    RefusePosition(error, fen);
     LeavePlay();
   }
+  return placed;
 }

@@ -1,8 +1,6 @@
 // Board diagram, taking moves back and setting up positions.
 #pragma once
 
-#include "engine/fen.h"
-
 extern int positionEdited;
 
 void PrintBoard();
@@ -13,9 +11,11 @@ void UndoMoves(const char* text);
 // gameReady false and the engine in force mode, so no search starts on it before a
 // sound edit or `new`.
 void EditPosition(int mover);
-// Sets up the position of a FEN that ParseFen has read (setboard): a fresh table and
-// keys, as edit makes them, with the side to move, rights and en-passant square of the FEN.
-void SetUpFenPosition(const FenPosition& position);
+// Sets up the position of a FEN (setboard): a fresh table and keys, as edit makes them,
+// with the side to move, rights and en-passant square of the FEN. A FEN that is malformed
+// or not a legal position is refused with a line that quotes it, and the game stays as
+// it was; returns whether the position was set up.
+bool SetUpFenPosition(const char* fen);
 // Places one piece given as colour letter, piece letter, file and rank (a pawn may
 // leave out its letter). Refuses, with an error line and force mode, a bad colour,
 // piece or square, a second king and a seventeenth piece of a colour.

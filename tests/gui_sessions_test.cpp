@@ -160,8 +160,11 @@ TEST(GuiSessions, PyChessAnalysisDeepensWithoutMoves) {
   const EngineRun run = ReplayToEngine(Session("pychess-analysis.txt"), 1.0);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(MoveLines(run.output).empty()) << run.output;
-  // The empty board PyChess sends after exit is refused and changes nothing.
-  EXPECT_TRUE(Contains(run.output, "tellusererror Illegal position: "));
+  // The empty board PyChess sends after exit is refused, quoted (PyChess then shows no
+  // dialog), and changes nothing.
+  EXPECT_TRUE(Contains(run.output,
+                       "tellusererror Illegal position (FEN needs exactly one king per "
+                       "side): 8/8/8/8/8/8/8/8 w - - 0 1\n"));
   const std::vector<Thinking> lines = ThinkingLines(run.output);
   ExpectCoordinateLines(lines);
   ASSERT_FALSE(lines.empty());

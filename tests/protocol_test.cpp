@@ -1010,7 +1010,9 @@ TEST(SetBoard, ABadFenLeavesTheGameAsItWas) {
     // After 1. e4 in force mode: the refusal, then the game goes on from 1. e4.
     const std::string replies =
         RepliesTo("new\nforce\ne2e4\n", std::string("setboard ") + fen + "\nundo\n");
-    EXPECT_EQ(replies.rfind("tellusererror Illegal position: ", 0), 0u) << fen << replies;
+    const std::string refusal = "tellusererror Illegal position (";
+    EXPECT_EQ(replies.rfind(refusal, 0), 0u) << fen << replies;
+    EXPECT_TRUE(Contains(replies, std::string("): ") + fen + "\n")) << "the FEN is quoted";
     EXPECT_TRUE(Contains(replies, "\nUndoing move 1. e2-e4 \n")) << fen << replies;
     EXPECT_FALSE(Contains(replies, "Initializing transposition table")) << fen;
   }

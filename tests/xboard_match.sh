@@ -24,13 +24,15 @@ grep -qE "^$games games matched out of $games" <<<"$parsed" && ! grep -qiE 'fail
 grep -qE '<first : +[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ' "$out/xboard-debug.log" ||
   fail "no thinking lines from Torvane in the xboard debug log"
 
-# Black to move and no white pawn on a2: xboard sets the position up with force, black and
-# edit, and Torvane must play the side to move.
+# Black to move: xboard sets the position up with setboard, which Torvane announces, and
+# Torvane must play the side to move.
 fen='r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/1PPP1PPP/RNBQKB1R b KQkq - 1 3'
 echo "$fen" >"$out/position.fen"
 "$here/tools/match" --games 2 --tc 0:20 --mps 40 --engine "$engine" --position "$out/position.fen" \
   --out "$out/setup" fairymax || fail "the games from a set-up position reported a fault"
 [ "$(grep -c "^\[FEN \"${fen% - *}" "$out/setup/games.pgn")" -eq 2 ] ||
   fail "the games did not start from the set-up position"
+grep -q "setboard ${fen% - *}" "$out/setup/xboard-debug.log" ||
+  fail "xboard did not set the position up with setboard"
 rm -rf "$out"
 echo "xboard_match: $games games and 2 games from a set-up position checked"
