@@ -160,7 +160,7 @@ void ApplySetting(const char* key, const char* value) {
 }
 
 void ReadSettings(const char* fileName) {
-  // 1.-2. Open the file, or say that there is none.
+  // Step 1. Open the file, or say that there is none.
   FILE* file = fopen(fileName, "r");
   // Only a regular file holds settings: a directory of that name opens on Linux but reads
   // nothing, and a device such as /dev/zero would never end.
@@ -174,7 +174,7 @@ void ReadSettings(const char* fileName) {
     return;
   }
   printf("\n%s found. Loading values....   \n\n", fileName);
-  // 3. "*key value" entries; text outside them is comment.
+  // Step 2. "*key value" entries; text outside them is comment.
   memset(applied, 0, sizeof applied);
   char key[kSettingsKeySize];
   char value[kSettingsValueSize];
@@ -192,7 +192,7 @@ void ReadSettings(const char* fileName) {
     ApplyKey(kKeys[slot], value);
     applied[slot] = true;
   }
-  // 4. Done.
+  // Step 3. Done.
   printf("\ndone. \n\n");
   fclose(file);
 }

@@ -39,7 +39,7 @@ void AnalyseChecks() {
   const int side = sideToMove;
   const int enemy = 1 - side;
   const Square king = kingSquare[side];
-  // 1. No checker and no pin yet.
+  // Step 1. No checker and no pin yet.
   checkers[0].direction = 0;
   checkers[1].direction = 0;
   int count = 0;
@@ -49,7 +49,7 @@ void AnalyseChecks() {
   pinnedBits = 0;
   const uint64_t diagonalSliders = DiagonalSliders(enemy);
   const uint64_t orthogonalSliders = OrthogonalSliders(enemy);
-  // 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
+  // Step 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
   // order +17, +16, +15, -16, -15, +1, -17, -1.
   for (int i = 0; i < 4; i++) {
     // A ray without an enemy slider of its kind holds neither a checker nor a pin.
@@ -58,19 +58,20 @@ void AnalyseChecks() {
     if (rayMasks[king][kOrthogonalRays + i].squares & orthogonalSliders)
       ScanRay(king, kOrthogonalRays + i, orthogonalOffsets[i], kOrthogonalSlider, side, count);
   }
-  // 3. Knights.
+  // Step 3. Knights.
   const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
   if (knightMasks[king] & pieceBits[enemyKnight])
     for (int16_t offset : knightOffsets)
       if (board[king + offset] == enemyKnight)
         RecordChecker(count, static_cast<Square>(king + offset), 0);
-  // 4. Pawns: the squares a pawn of ours would capture on are those an enemy pawn attacks from.
+  // Step 4. Pawns: the squares a pawn of ours would capture on are those an enemy pawn attacks
+  // from.
   const Piece enemyPawn = static_cast<Piece>(kPawn | enemy);
   for (int k = 0; k < 2; k++) {
     const Square s = pawnCaptureTargets[side][king][k];
     if (s != 0 && board[s] == enemyPawn) RecordChecker(count, s, 0);
   }
-  // 5. The count, a third checker included.
+  // Step 5. The count, a third checker included.
   checkCount = static_cast<uint8_t>(count);
 }
 

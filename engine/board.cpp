@@ -92,25 +92,25 @@ void CopyPathText(char (&into)[8], const char* text) {
 }
 
 void ClearBoard() {
-  // 1. Border everywhere, then the 64 playing squares empty.
+  // Step 1. Border everywhere, then the 64 playing squares empty.
   memset(board, kBorder, sizeof board);
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) board[MakeSquare(file, rank)] = kEmpty;
   occupied = 0;
   memset(pieceBits, 0, sizeof pieceBits);
-  // 2.-4. White to move, empty piece lists, no history.
+  // Step 2. White to move, empty piece lists, no history.
   sideToMove = kWhite;
   pieceCount[kBlack] = pieceCount[kWhite] = 0;
   memset(pieceIndex, 0, sizeof pieceIndex);
   kingSquare[kBlack] = kingSquare[kWhite] = 0;
   history.historyLength = 0;
   history.ply = 0;
-  // 5. The base history entry.
+  // Step 3. The base history entry.
   history.enPassantSquare[0] = kNoEnPassant;
   history.castlingRights[0] = 0;
   history.hashKey[0] = HashKey{0, 0};
   history.lastIrreversiblePly[0] = 0;
-  // 6.-9. Material, sums and last move of the empty position.
+  // Step 4. Material, sums and last move of the empty position.
   material[kBlack] = material[kWhite] = 0;
   pieceSquareSum[kBlack] = pieceSquareSum[kWhite] = 0;
   pieceSquareDrift[kBlack] = pieceSquareDrift[kWhite] = 0;
@@ -184,7 +184,7 @@ bool PutPiece(Piece piece, Square square) {
   const int colour = piece & 1;
   const uint8_t i = pieceCount[colour];
   if (i >= kMaxPieces) return false;
-  // 1.-4. Board, list entry, index, king square and material.
+  // Step 1. Board, list entry, index, king square and material.
   board[square] = piece;
   occupied |= SquareBit(square);
   pieceBits[piece] |= SquareBit(square);
@@ -193,7 +193,7 @@ bool PutPiece(Piece piece, Square square) {
   pieceCount[colour] = static_cast<uint8_t>(i + 1);
   if (piece & kKing) kingSquare[colour] = square;
   material[colour] += pieceValue[piece & 127];
-  // 5.-7. Drift and key; the sums wait for a recount, the drift records what they lack.
+  // Step 2. Drift and key; the sums wait for a recount, the drift records what they lack.
   pieceSquareDrift[colour] =
       static_cast<int16_t>(pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
   const HashKey* keys = GetHashTable(piece, colour);

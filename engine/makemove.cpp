@@ -130,7 +130,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   const Square from = move.from;
   const Square to = move.to;
 
-  // 1.-2. Record the move; replaying the stored move at this ply keeps its text.
+  // Step 1. Record the move; replaying the stored move at this ply keeps its text.
   lastMoveTo = to;
   if (!(history.historyLength > ply && SameMove(history.historyMove[ply], move))) {
     FormatMoveText(move, history.historyText[ply], form);
@@ -139,14 +139,14 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   }
   history.ply = n;
 
-  // 3.-4. Copy the per-ply state forward; a pawn move or capture is irreversible.
+  // Step 2. Copy the per-ply state forward; a pawn move or capture is irreversible.
   uint8_t rights = history.castlingRights[ply];
   HashKey key = history.hashKey[ply];
   const Piece piece = board[from];
   history.lastIrreversiblePly[n] =
       ((piece & kPawn) || move.captured) ? n : history.lastIrreversiblePly[ply];
 
-  // 5.-6. The mover leaves `from` for `to`.
+  // Step 3. The mover leaves `from` for `to`.
   const int16_t* moverTable = GetEvalTable(piece, side);
   pieceSquareSum[side] =
       static_cast<int16_t>(pieceSquareSum[side] + moverTable[to] - moverTable[from]);
@@ -154,7 +154,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   XorKey(key, moverKeys[from]);
   XorKey(key, moverKeys[to]);
 
-  // 7.-8. Rights lost through the rook corners and by a king move.
+  // Step 4. Rights lost through the rook corners and by a king move.
   if (rights) {
     for (const CornerRight& cr : cornerRights)
       if (from == cr.corner || to == cr.corner) DropRight(rights, key, cr.right);
@@ -170,7 +170,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   }
   if (piece & kKing) kingSquare[side] = to;
 
-  // 9. Captures.
+  // Step 5. Captures.
   if (move.flags & kEnPassant) {
     const Square capSquare = pawnPushTargets[other][to].single;
     const Piece victim = board[capSquare];
@@ -194,7 +194,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     pieceBits[taken] ^= SquareBit(to);
   }
 
-  // 10. The castling rook, on the mover's back rank.
+  // Step 6. The castling rook, on the mover's back rank.
   if (move.flags & (kShortCastling | kLongCastling)) {
     const bool isShort = move.flags & kShortCastling;
     const Square base = side == kWhite ? kA1 : kA8;
@@ -213,7 +213,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     XorKey(key, rookHashTable[side][rookTo]);
   }
 
-  // 11. Promotion, while the pawn still stands on `from`.
+  // Step 7. Promotion, while the pawn still stands on `from`.
   if (move.flags & kPromotion) {
     const Piece promoted = move.promotion;
     material[side] += pieceValue[promoted] - pieceValue[piece];
@@ -227,14 +227,14 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     XorKey(key, pawnHashTable[side][to]);
   }
 
-  // 12. Move the piece on board and list.
+  // Step 8. Move the piece on board and list.
   board[to] = board[from];
   board[from] = kEmpty;
   occupied = (occupied & ~SquareBit(from)) | SquareBit(to);
   pieceBits[board[to]] ^= SquareBit(from) | SquareBit(to);
   MoveInList(from, to);
 
-  // 13. En-passant state: the new square's key in, the old one's out.
+  // Step 9. En-passant state: the new square's key in, the old one's out.
   Square ep = kNoEnPassant;
   if (move.flags & kDoublePush) {
     ep = pawnPushTargets[side][from].single;
@@ -244,7 +244,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   const Square oldEp = history.enPassantSquare[ply];
   if (oldEp != kNoEnPassant) XorKey(key, enPassantHashTable[FileOf(oldEp)]);
 
-  // 14.-15. The side-to-move key, the new ply's rights and key, the other side moves.
+  // Step 10. The side-to-move key, the new ply's rights and key, the other side moves.
   XorKey(key, movedHash);
   history.castlingRights[n] = rights;
   history.hashKey[n] = key;
@@ -254,7 +254,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
 }
 
 void UnmakeMove() {
-  // 1.-2. One ply back; the side that moved is to move again.
+  // Step 1. One ply back; the side that moved is to move again.
   const uint16_t n = static_cast<uint16_t>(history.ply - 1);
   history.ply = n;
   lastMoveTo = n > 0 ? history.historyMove[n - 1].to : 0;
@@ -263,7 +263,7 @@ void UnmakeMove() {
   const int mover = 1 - other;
   sideToMove = static_cast<uint8_t>(mover);
 
-  // 3. The piece goes back.
+  // Step 2. The piece goes back.
   board[m.from] = board[m.to];
   board[m.to] = kEmpty;
   occupied = (occupied & ~SquareBit(m.to)) | SquareBit(m.from);
@@ -272,7 +272,7 @@ void UnmakeMove() {
   pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
   if (piece & kKing) kingSquare[mover] = m.from;
 
-  // 4. Promotion: the pawn comes back.
+  // Step 3. Promotion: the pawn comes back.
   if (m.flags & kPromotion) {
     const Piece pawn = static_cast<Piece>(kPawn | mover);
     material[mover] += pieceValue[pawn] - pieceValue[piece];
@@ -285,7 +285,7 @@ void UnmakeMove() {
     piece = pawn;
   }
 
-  // 5. The castling rook goes back.
+  // Step 4. The castling rook goes back.
   if (m.flags & (kShortCastling | kLongCastling)) {
     const bool isShort = m.flags & kShortCastling;
     const Square base = mover == kWhite ? kA1 : kA8;
@@ -302,7 +302,7 @@ void UnmakeMove() {
     DRIFT(mover, isShort ? -40 : -20);
   }
 
-  // 6. The captured piece is appended to its list again.
+  // Step 5. The captured piece is appended to its list again.
   if (m.flags & kEnPassant) {
     const Square capSquare = pawnPushTargets[other][m.to].single;
     material[other] += pieceValue[m.captured];
@@ -323,7 +323,7 @@ void UnmakeMove() {
     DRIFT(other, 1);
   }
 
-  // 7. The mover's piece-square sum goes back from `to` to `from`.
+  // Step 6. The mover's piece-square sum goes back from `to` to `from`.
   const int16_t* moverTable = GetEvalTable(piece, mover);
   pieceSquareSum[mover] =
       static_cast<int16_t>(pieceSquareSum[mover] + moverTable[m.from] - moverTable[m.to]);

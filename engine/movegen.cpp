@@ -125,7 +125,7 @@ inline bool AddPawnCaptures(Sink& sink, Square from, int side, int16_t pin, Squa
 template <class Sink>
 bool GeneratePawnMoves(Sink& sink, Square from, int side) {
   const int16_t pin = pinDirection[from];
-  // 1. Pushes, along the file only.
+  // Step 1. Pushes, along the file only.
   if (PinAllows(pin, 16)) {
     const PawnPush& push = pawnPushTargets[side][from];
     if (board[push.single] == kEmpty) {
@@ -135,7 +135,7 @@ bool GeneratePawnMoves(Sink& sink, Square from, int side) {
         return true;
     }
   }
-  // 2. Captures.
+  // Step 2. Captures.
   return AddPawnCaptures(sink, from, side, pin, history.enPassantSquare[history.ply]);
 }
 
@@ -160,7 +160,7 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep, uint6
     if (PinAllows(pin, 16)) promotionGenerated = 0;
     return;
   }
-  // 1. Promotions by a push; every other push is no business of this generator.
+  // Step 1. Promotions by a push; every other push is no business of this generator.
   if (PinAllows(pin, 16)) {
     if (OnPromotionRank(from, side) && board[pawnPushTargets[side][from].single] == kEmpty) {
       AddPawnMove(b, from, pawnPushTargets[side][from].single, 0, side);
@@ -168,7 +168,7 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep, uint6
       promotionGenerated = 0;
     }
   }
-  // 2. Captures, as in GeneratePawnMoves.
+  // Step 2. Captures, as in GeneratePawnMoves.
   AddPawnCaptures(b, from, side, pin, ep);
 }
 
@@ -290,11 +290,11 @@ inline bool AddCastlings(Sink& sink, int side) {
 
 template <class Sink>
 bool GenerateKingMoves(Sink& sink, Square king, int side) {
-  // 1. The king leaves the board while its destinations are tested.
+  // Step 1. The king leaves the board while its destinations are tested.
   LiftKing(king);
-  // 2.-3. Steps, then castling.
+  // Step 2. Steps, then castling.
   const bool stopped = AddKingSteps(sink, king, 1 - side) || AddCastlings(sink, side);
-  // 4. The king back on its square.
+  // Step 3. The king back on its square.
   ReturnKing(king, side);
   return stopped;
 }
@@ -333,7 +333,7 @@ template <class Sink>
 bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   const int enemy = 1 - side;
   const Piece victim = board[x];
-  // 1. Pawns: the squares an enemy pawn on x would capture on are those ours attack x from.
+  // Step 1. Pawns: the squares an enemy pawn on x would capture on are those ours attack x from.
   const Piece pawn = static_cast<Piece>(kPawn | side);
   for (int k = 0; k < 2; k++) {
     const Square from = pawnCaptureTargets[enemy][x][k];
@@ -342,7 +342,7 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
         AddPawnMove(sink, from, x, victim, side))
       return true;
   }
-  // 2. En passant of a checking pawn that has just made its double step.
+  // Step 2. En passant of a checking pawn that has just made its double step.
   const Square ep = history.enPassantSquare[history.ply];
   if (ep == (side == kWhite ? x + 16 : x - 16)) {
     const Square besides[2] = {static_cast<Square>(x + 1), static_cast<Square>(x - 1)};
@@ -351,14 +351,14 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
           sink.Add(from, ep, victim, 0, kEnPassant | kCapture))
         return true;
   }
-  // 3. Knights.
+  // Step 3. Knights.
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (int16_t offset : knightOffsets) {
     const Square from = static_cast<Square>(x + offset);
     if (board[from] == knight && pinDirection[from] == 0 && sink.Add(from, x, victim, 0, kCapture))
       return true;
   }
-  // 4.-5. Sliders, looking outwards from x; the ray back to the king holds none.
+  // Step 4. Sliders, looking outwards from x; the ray back to the king holds none.
   return AddSlidersOnto(sink, x, victim, -d, side);
 }
 
@@ -382,7 +382,7 @@ inline Square BlockingPawn(Square to, int side, bool& doublePush) {
 // Moves of pieces other than the king onto the empty square `to` between king and checker.
 template <class Sink>
 bool GenerateBlocks(Sink& sink, Square to, int side) {
-  // 1. A pawn push.
+  // Step 1. A pawn push.
   bool doublePush;
   const Square pawnFrom = BlockingPawn(to, side, doublePush);
   if (pawnFrom != 0) {
@@ -390,14 +390,14 @@ bool GenerateBlocks(Sink& sink, Square to, int side) {
                    : AddPawnMove(sink, pawnFrom, to, 0, side))
       return true;
   }
-  // 2. Knights.
+  // Step 2. Knights.
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (int16_t offset : knightOffsets) {
     const Square from = static_cast<Square>(to + offset);
     if (board[from] == knight && pinDirection[from] == 0 && sink.Add(from, to, 0, 0, 0))
       return true;
   }
-  // 3.-4. Sliders.
+  // Step 3. Sliders.
   return AddSlidersOnto(sink, to, 0, 0, side);
 }
 
@@ -524,9 +524,9 @@ int NoLegalMove() {
   const int side = sideToMove;
   const Square king = kingSquare[side];
   AnyMove any;
-  // 1. Check and pin analysis.
+  // Step 1. Check and pin analysis.
   AnalyseChecks();
-  // 2. Not in check: the first piece with any move answers. The king's steps each need an
+  // Step 2. Not in check: the first piece with any move answers. The king's steps each need an
   // attack test, so it is asked last.
   if (checkCount == 0) {
     // Most often an unpinned pawn with the square ahead free answers at once.
@@ -539,10 +539,10 @@ int NoLegalMove() {
     }
     return GenerateKingMoves(any, king, side) ? 0 : 1;
   }
-  // 3. Single check: capturing the checker or blocking needs no attack test, a king step
+  // Step 3. Single check: capturing the checker or blocking needs no attack test, a king step
   // one each, so the king comes last.
   if (checkCount == 1 && GenerateCheckerEvasions(any, king, side)) return 0;
-  // 4. King moves; more than two checkers only in an impossible set-up.
+  // Step 4. King moves; more than two checkers only in an impossible set-up.
   if (checkCount <= 2 && GenerateKingMoves(any, king, side)) return 0;
   return 1;
 }

@@ -215,7 +215,7 @@ static int KingShelter(Square square, int ahead, Piece ownPawn) {
 }
 
 MaterialVerdict AnalyseMaterial(int own) {
-  // 1.-2. One pass over the board: structure terms for the engine's side, counts for both.
+  // Step 1. One pass over the board: structure terms for the engine's side, counts for both.
   structureScore = 0;
   MaterialVerdict verdict{};
   int count[2][6] = {};  // [colour][pawn .. king]
@@ -235,7 +235,7 @@ MaterialVerdict AnalyseMaterial(int own) {
     }
   }
 
-  // 3. Flags from the counts.
+  // Step 2. Flags from the counts.
   enum { kP, kN, kB, kR, kQ };
   int pieces[2], pawns[2];
   for (int colour = kBlack; colour <= kWhite; colour++) {
@@ -259,7 +259,7 @@ MaterialVerdict AnalyseMaterial(int own) {
     }
   }
 
-  // 4.-5. Piece values for the phase and flags, then the scaled piece-square tables.
+  // Step 3. Piece values for the phase and flags, then the scaled piece-square tables.
   SetPieceValues();
   ScalePieceSquareTables();
   return verdict;

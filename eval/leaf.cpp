@@ -12,21 +12,21 @@ int16_t lastLeafScore;
 int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
                      int rootPly, bool* storedUsed) {
   *storedUsed = false;
-  // 2.-4. Mate, stalemate and check leave lastLeafScore alone.
+  // Step 1. Mate, stalemate and check leave lastLeafScore alone.
   if (noLegalMove) {
     if (checkCount) return static_cast<int16_t>(history.ply - rootPly - kMate);
     return 0;
   }
   if (checkCount) return static_cast<int16_t>(-kInfinity);
 
-  // 5. Balance from the mover's view on the low 32 bits, read as a 16-bit score.
+  // Step 2. Balance from the mover's view on the low 32 bits, read as a 16-bit score.
   const int side = sideToMove, other = 1 - side;
   const uint32_t balance =
       static_cast<uint32_t>(pieceSquareSum[side]) + static_cast<uint32_t>(material[side]) -
       static_cast<uint32_t>(pieceSquareSum[other]) - static_cast<uint32_t>(material[other]);
   int16_t score = static_cast<int16_t>(balance);
 
-  // 6. A stored result of any depth corrects the static score.
+  // Step 3. A stored result of any depth corrects the static score.
   if (settings.ttValue && probeDepth != -1) {
     *storedUsed = true;
     if (storedBound == kExact)
@@ -37,7 +37,7 @@ int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, u
       score = storedValue;
   }
 
-  // 7. Add the structure score; the result is kept as lastLeafScore.
+  // Step 4. Add the structure score; the result is kept as lastLeafScore.
   lastLeafScore = static_cast<int16_t>(score + structureScore);
   return lastLeafScore;
 }

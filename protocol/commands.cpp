@@ -58,13 +58,13 @@ bool WordAfter(const char* word, char* into) {
 }
 
 void NewGame() {
-  // 1.-2. Settings, tables, keys, initial position; the engine plays black.
+  // Step 1. Settings, tables, keys, initial position; the engine plays black.
   InitGame();
   engineSide = kBlack;
   moveCount = 0;
-  // 3. On an ICS, thank the opponent.
+  // Step 2. On an ICS, thank the opponent.
   if (icsMode) printf("tellics say Thanks for playing me!\n");
-  // 4. All four castling rights, folded into the key of the current ply.
+  // Step 3. All four castling rights, folded into the key of the current ply.
   history.castlingRights[history.ply] = kAllCastling;
   for (uint8_t right = 1; right <= 8; right = static_cast<uint8_t>(right << 1))
     XorKey(CurrentKey(), CastlingKey(right));
@@ -91,10 +91,10 @@ bool Exit() {
 
 bool Go() {
   if (!RequireGame()) return true;
-  // 1.-2. The engine plays the side to move.
+  // Step 1. The engine plays the side to move.
   engineSide = sideToMove;
   forceMode = 0;
-  // 3. Moves left and time budget from the move count.
+  // Step 2. Moves left and time budget from the move count.
   GoClock(moveCount);
   return true;
 }

@@ -19,7 +19,7 @@
 int positionEdited;
 
 void PrintBoard() {
-  // 1.-5. The state line: side, en-passant square, rights, material and sums, key.
+  // Step 1. The state line: side, en-passant square, rights, material and sums, key.
   const int ply = history.ply;
   printf("%s\t", sideToMove == kWhite ? "WTM" : "BTM");
   const Square ep = history.enPassantSquare[ply];
@@ -41,7 +41,7 @@ void PrintBoard() {
   const uint64_t key1 = history.hashKey[ply].key1;
   printf("\t(%lx,%lx)", static_cast<unsigned long>(key1 & 0xffffffffu),
          static_cast<unsigned long>(key1 >> 32));
-  // 6.-8. The diagram, rank 8 at the top; ':' marks the dark squares.
+  // Step 2. The diagram, rank 8 at the top; ':' marks the dark squares.
   printf("\n+--------------------------+\n");
   for (int rank = 8; rank >= 1; rank--) {
     printf("%d |", rank);
@@ -95,12 +95,12 @@ static void RefusePiece(const char* format, const char* text) {
 
 void PlacePieceText(const char* text) {
   const size_t length = strlen(text);
-  // 1. Colour.
+  // Step 1. Colour.
   const int colourLetter = tolower(static_cast<unsigned char>(text[0]));
   if (colourLetter != 'w' && colourLetter != 'b')
     return RefusePiece("Error: Unknown color in piece '%s'\n", text);
   const int colour = colourLetter == 'w' ? kWhite : kBlack;
-  // 2. Kind: three characters are a pawn without its letter.
+  // Step 2. Kind: three characters are a pawn without its letter.
   Piece kind = kPawn;
   size_t squareAt = 1;
   if (length != 3) {
@@ -111,13 +111,13 @@ void PlacePieceText(const char* text) {
     kind = static_cast<Piece>(kPawn << (at - letters));
     squareAt = 2;
   }
-  // 3. An empty playing square.
+  // Step 3. An empty playing square.
   if (length < squareAt + 2) return RefusePiece("Error: wrong square in piece '%s'\n", text);
   const int file = tolower(static_cast<unsigned char>(text[squareAt])) - 'a' + 1;
   const int rank = text[squareAt + 1] - '0';
   if (file < 1 || file > 8 || rank < 1 || rank > 8 || board[MakeSquare(file, rank)] != kEmpty)
     return RefusePiece("Error: wrong square in piece '%s'\n", text);
-  // 4. A second king or a seventeenth piece would break the one-king and list-size
+  // Step 4. A second king or a seventeenth piece would break the one-king and list-size
   // rules that everything else relies on.
   if (kind == kKing && HasKing(colour))
     return RefusePiece("Error: second king in piece '%s'\n", text);
@@ -143,10 +143,10 @@ bool PositionIsPlayable(int mover) {
 }
 
 void EditPosition(int mover) {
-  // 1.-2. An empty position with fresh keys and table.
+  // Step 1. An empty position with fresh keys and table.
   positionEdited = 1;
   PrepareEmptyGame();
-  // 3.-4. Piece lines up to "." or the end of input.
+  // Step 2. Piece lines up to "." or the end of input.
   int colour = kWhite;
   char line[kLineSize];
   while (ReadInputLine(line) && line[0] != '.') {
@@ -159,11 +159,11 @@ void EditPosition(int mover) {
     }
     // '#' (clear the board) needs nothing: the board is already empty.
   }
-  // 5. An edit carries no rights of its own: those whose king and rook stand at home,
+  // Step 3. An edit carries no rights of its own: those whose king and rook stand at home,
   // with a key rebuilt to hold exactly them.
   SettlePosition(CastlingRightsFromBoard(kAllCastling), kNoEnPassant);
   FinishGameSetUp();
-  // 6. The diagram shows the side that moves first in this position.
+  // Step 4. The diagram shows the side that moves first in this position.
   sideToMove = static_cast<uint8_t>(mover);
   PrintBoard();
   if (PositionIsPlayable(mover)) {

@@ -197,7 +197,7 @@ void InitGame() {
 }
 
 int ReadCommand() {
-  // 1. One line; empty lines and lines of blanks only are ignored.
+  // Step 1. One line; empty lines and lines of blanks only are ignored.
   if (!ReadInputLine(inputLine)) return 1;
   // Any command lets a finished analysis start again, on whatever the command left.
   analysisIdle = false;
@@ -205,7 +205,7 @@ int ReadCommand() {
   char word[kLineSize];
   const bool hasWord = sscanf(inputLine, "%255s", word) == 1;
   if (!hasWord) return 0;
-  // 2. The prompt outside xboard mode, then dispatch the word.
+  // Step 2. The prompt outside xboard mode, then dispatch the word.
   if (!xboardMode) printf("\n> ");
   memcpy(commandWord, word, sizeof word);
   DispatchCommand();
@@ -248,21 +248,21 @@ int EngineTurn() {
     AnalyseTurn();
     return 0;
   }
-  // 1. Evaluation for the game phase.
+  // Step 1. Evaluation for the game phase.
   const EvalPreparation preparation = PrepareEvaluation(engineSide, false);
   ApplyMaterialVerdict(preparation.verdict);
   AnnounceGamePhase(preparation.endgameNow);
-  // 2. The deadline, then the tables with the blank line of their sums.
+  // Step 2. The deadline, then the tables with the blank line of their sums.
   StartTurnClock();
   printf("\n");
-  // 3. Search; no move means mate or stalemate, which RunSearch has handled.
+  // Step 3. Search; no move means mate or stalemate, which RunSearch has handled.
   RunSearch(limits.depthLimit, &bestMove, &lastScore);
   movesLeft = movesPerSession - moveCount;
   if (bestMove.from == 0) return 0;
-  // 4. Resignation and draw claims.
+  // Step 4. Resignation and draw claims.
   if (CheckResignation()) return EndGame();
   if (CheckDrawClaims()) return EndGame();
-  // 5. The move in coordinate notation, the board before it, the score report (with
+  // Step 5. The move in coordinate notation, the board before it, the score report (with
   // the move in the engine's own text form).
   char coordinates[kCoordinateTextSize];
   FormatCoordinateText(bestMove, coordinates);
@@ -270,14 +270,14 @@ int EngineTurn() {
   FormatMoveText(bestMove, commandWord, OwnTextForm());
   PrintBoard();
   ReportScore();
-  // 6. A mate in one is announced and not played on the internal board.
+  // Step 6. A mate in one is announced and not played on the internal board.
   if (lastScore == kMate - 1) {
     printf("computer mates\n");
     engineSide = kBlack;
     forceMode = 1;
     return 0;
   }
-  // 7. A draw offer when due, then the move on the internal board.
+  // Step 7. A draw offer when due, then the move on the internal board.
   OfferDraw();
   MakeMove(bestMove, OwnTextForm());
   // A repetition or fifty-move draw completed by the engine's own move is claimed now.

@@ -172,12 +172,12 @@ bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
 }  // namespace
 
 bool ParseUserMove(char* word) {
-  // 1. Letters blank while the texts are compared.
+  // Step 1. Letters blank while the texts are compared.
   BlankPieceLetters blankLetters;
   char typed[kLineSize];
   snprintf(typed, sizeof typed, "%s", word);
 
-  // 2. The empty word: the first one after new is ignored, later ones are an error.
+  // Step 2. The empty word: the first one after new is ignored, later ones are an error.
   //    In force mode it names nothing (it would be a prefix of every move).
   if (word[0] == '\0') {
     if (forceMode) return false;
@@ -204,18 +204,18 @@ bool ParseUserMove(char* word) {
     }
   }
   if (!compareAsWritten) {
-    // 3. The dash after the from-square (in force mode also into a dashed word).
+    // Step 3. The dash after the from-square (in force mode also into a dashed word).
     const size_t length = strlen(word);
     if (length < 2) return false;  // not even a square: names no move
     if (length > 4) promotionLetter = word[4];
     InsertDash(word);
-    // 4. Anything but a file letter first names no move (piece letters are gone).
+    // Step 4. Anything but a file letter first names no move (piece letters are gone).
     if (!IsFile(word[0])) return false;
   }
-  // 5. The letter is never compared; it chooses the piece, a queen when there is none.
+  // Step 5. The letter is never compared; it chooses the piece, a queen when there is none.
   Piece promotion = PromotionKind(promotionLetter);
   if (promotion != kEmpty && strlen(word) > kCoordinateLength) word[kCoordinateLength] = '\0';
   if (promotion == kEmpty) promotion = kQueen;
-  // 6.-7. Play the first legal move whose text begins with the word.
+  // Step 6. Play the first legal move whose text begins with the word.
   return PlayMatchingMove(word, promotion, typed);
 }

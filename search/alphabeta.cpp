@@ -109,18 +109,18 @@ static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha
 }
 
 int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
-  // 1. Remember the node count and alpha on entry.
+  // Step 1. Remember the node count and alpha on entry.
   const uint64_t entryNodes = stats.nodes;
   const int16_t entryAlpha = alpha;
 
-  // 2. Draws by rule end the node before anything else.
+  // Step 2. Draws by rule end the node before anything else.
   if (IsDrawByRule()) {
     stats.leafNodes++;
     stats.nodes = entryNodes + 1;
     return 0;
   }
 
-  // 3.-4. Probe; a stored move must be a legal move here, or the entry is not used.
+  // Step 3. Probe; a stored move must be a legal move here, or the entry is not used.
   TableProbe probe{};
   probe.depth = -1;
   if (settings.transpo && ProbeTable(&probe) && !IsPlayableMove(probe.move)) {
@@ -129,7 +129,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   }
   const bool hit = probe.depth >= 0;
 
-  // 5. Table cut-off, or a window narrowed by a stored bound.
+  // Step 4. Table cut-off, or a window narrowed by a stored bound.
   uint64_t credit = 0;
   if (hit && settings.ttValue && depth <= probe.depth) {
     if (settings.keepMethod == kKeepBigAll) {
@@ -154,7 +154,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     }
   }
 
-  // 6. Leaves go to the quiescence search, and so does every node near the end of the
+  // Step 5. Leaves go to the quiescence search, and so does every node near the end of the
   // per-ply arrays.
   if (depth <= 0 || history.ply >= kFullWidthPlyLimit) {
     const int16_t score =
@@ -163,7 +163,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     return score;
   }
 
-  // 7. Interior node: count it; nothing searched yet.
+  // Step 6. Interior node: count it; nothing searched yet.
   stats.interiorNodes++;
   stats.nodes++;
   bool searched = false;
@@ -171,7 +171,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   int16_t best = -kInfinity;
   Move nodeBestMove{};
 
-  // 8. The move this node played best last time, when it is still a move here.
+  // Step 7. The move this node played best last time, when it is still a move here.
   bool refuted = false;
   Move refutation{};
   if (settings.ref && *line != nullptr && IsPlayableMove((*line)->move)) {
@@ -189,7 +189,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     *line = nullptr;
   }
 
-  // 9. The table move, unless it is the refutation move again; after the refutation
+  // Step 8. The table move, unless it is the refutation move again; after the refutation
   // move it is searched like a later move of the loop, never reduced.
   bool tableSearched = false;
   const Move tableMove = probe.move;
@@ -207,7 +207,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   }
 
   if (!cutOff) {
-    // 10. No legal move: mate or stalemate.
+    // Step 9. No legal move: mate or stalemate.
     Move* list = nullptr;
     int count = 0;
     GenerateMoves(&list, &count);
@@ -219,7 +219,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
       return 0;
     }
 
-    // 11. Checks and promotions are searched one ply deeper while time remains. The same
+    // Step 10. Checks and promotions are searched one ply deeper while time remains. The same
     // clock reading stops the search once the turn's hard limit has passed, so that one
     // deep iteration cannot use up the clock.
     const int now = ProcessClock();
@@ -227,7 +227,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     if (limits.interrupted != nullptr) PollInterruption();
     if (now < limits.searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
 
-    // 12. Moves taken one at a time from a heap with the best on top.
+    // Step 11. Moves taken one at a time from a heap with the best on top.
     for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);
     for (int remaining = count - 1; remaining >= 0; remaining--) {
       if (remaining > 0) SiftMoveHeap(list, 0, remaining);
@@ -250,14 +250,14 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
       }
       list[0] = list[remaining];
     }
-    // 13. Release the move list.
+    // Step 12. Release the move list.
     FreeMoveList(list);
   }
 
-  // 14. History of quiet best moves.
+  // Step 13. History of quiet best moves.
   if (!(nodeBestMove.flags & kCapture)) AddHistory(sideToMove, nodeBestMove, depth);
 
-  // 15. Store with the bound the result has against the window.
+  // Step 14. Store with the bound the result has against the window.
   const uint8_t bound = best <= entryAlpha ? kUpperBound : (best >= beta ? kLowerBound : kExact);
   if (settings.transpo) StoreTable(depth, bound, best, nodeBestMove, stats.nodes - entryNodes);
   return best;

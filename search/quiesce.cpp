@@ -25,7 +25,7 @@ static inline int16_t SearchCapture(const Move& move, int16_t alpha, int16_t bet
 
 int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
                   uint64_t storedNodes) {
-  // 1. Probe here when the caller has not. The legal-move test comes first: the entry,
+  // Step 1. Probe here when the caller has not. The legal-move test comes first: the entry,
   // asked for by the parent, is then more likely to have arrived.
   const bool noLegalMove = NoLegalMove();
   if (probeDepth == -2) {
@@ -38,7 +38,7 @@ int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
       storedNodes = probe.nodeCount;
     }
   }
-  // 2.-7. The evaluation; a stored result it used stands for the nodes searched below it.
+  // Step 2. The evaluation; a stored result it used stands for the nodes searched below it.
   bool storedUsed;
   const int16_t score =
       EvaluateLeaf(noLegalMove, probeDepth, storedValue, storedBound, startPly, &storedUsed);
@@ -51,7 +51,7 @@ int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
                 int16_t storedValue, uint8_t storedBound, uint64_t storedNodes) {
-  // 1.-2. Stand pat; the evaluation also leaves the check analysis the captures need.
+  // Step 1. Stand pat; the evaluation also leaves the check analysis the captures need.
   const int16_t standPat = ScoreLeaf(probeDepth, storedValue, storedBound, storedNodes);
   if (standPat >= beta) {
     stats.leafNodes++;
@@ -59,11 +59,11 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     DropLine(line);
     return beta;
   }
-  // 3. The stand-pat score is the floor and may raise alpha.
+  // Step 2. The stand-pat score is the floor and may raise alpha.
   int16_t best = standPat;
   if (standPat > alpha) alpha = standPat;
 
-  // 4.-5. Captures; none, or no room left in the per-ply arrays, makes this a leaf.
+  // Step 3. Captures; none, or no room left in the per-ply arrays, makes this a leaf.
   Move* list = nullptr;
   int count = 0;
   if (history.ply < kQuiescePlyLimit) GenerateCaptures(&list, &count);
@@ -78,12 +78,12 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     const uint64_t base = KeyBeforeAnyMove();
     for (int i = 0; i < count; i++) PrefetchTable(PlainKeyAfter(base, list[i]));
   }
-  // 6. Interior node: count it.
+  // Step 4. Interior node: count it.
   stats.interiorNodes++;
   stats.quiesceNodes++;
   stats.nodes++;
 
-  // 7. The refutation move, capture or not, provided it can be played here.
+  // Step 5. The refutation move, capture or not, provided it can be played here.
   bool refuted = false;
   Move refutation{};
   if (settings.ref && *line != nullptr && IsPlayableMove((*line)->move)) {
@@ -104,7 +104,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     DropLine(line);
   }
 
-  // 8. Moves taken one at a time from a heap with the best on top.
+  // Step 6. Moves taken one at a time from a heap with the best on top.
   for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);
   for (int remaining = count - 1; remaining >= 0; remaining--) {
     if (remaining > 0) SiftMoveHeap(list, 0, remaining);
@@ -125,7 +125,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     }
     list[0] = list[remaining];
   }
-  // 9. Free the capture list.
+  // Step 7. Free the capture list.
   FreeMoveList(list);
   return best;
 }

@@ -69,7 +69,7 @@ static void PutTableMoveFirst(Move* list, int count) {
 }
 
 SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
-  // 1.-5. A clean start; the search always plays for the side to move.
+  // Step 1. A clean start; the search always plays for the side to move.
   SearchReport report{};
   generatedMoves = 0;
   generatorCalls = 0;
@@ -81,7 +81,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   stats = SearchStats{};
   if (PastDeadline()) stopSearch = 1;
 
-  // 6. No depth: a quiescence search whose result is not used, and no move.
+  // Step 2. No depth: a quiescence search whose result is not used, and no move.
   if (maxDepth <= 0) {
     PrepareEvalTables();
     PathMove* line = nullptr;
@@ -90,7 +90,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
     *chosenMove = Move{};
     return report;
   }
-  // 7. Too deep to search: only the static score, and no move either.
+  // Step 3. Too deep to search: only the static score, and no move either.
   if (maxDepth > kMaxDepthLimit) {
     bool storedUsed;
     EvaluateLeaf(NoLegalMove(), 0, 0, 0, startPly, &storedUsed);
@@ -98,7 +98,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
     return report;
   }
 
-  // 8.-11. Start ply, old entries swept, history cleared, evaluation tables filled.
+  // Step 4. Start ply, old entries swept, history cleared, evaluation tables filled.
   startPly = history.ply;
   if (history.ply > kMaxStartPly) {
     PrintWarning("Warning: startPly too big!");
@@ -108,7 +108,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   ClearHistoryTable();
   PrepareEvalTables();
 
-  // 12. Mate or stalemate at the root ends play, also when the search started past its
+  // Step 5. Mate or stalemate at the root ends play, also when the search started past its
   // deadline: left in play the engine would start the same search again and again.
   Move* list = nullptr;
   int count = 0;
@@ -121,7 +121,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
     return report;
   }
 
-  // 13.-15. Order, table move first, one line per root move.
+  // Step 6. Order, table move first, one line per root move.
   SortMoves(list, count);
   if (settings.transpo) PutTableMoveFirst(list, count);
   for (int i = 0; i < count; i++) rootPaths[i] = NewPathMove(list[i]);
@@ -130,16 +130,16 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   double elapsed = 0;
   int d;
   for (d = 1; d <= maxDepth; d++) {
-    // 1. Root node: count it.
+    // Step 7. Root node: count it.
     stats.interiorNodes++;
     stats.nodes++;
-    // 2. Each root move in list order.
+    // Step 8. Each root move in list order.
     for (int i = 0; i < count; i++) {
-      // 2.1. The move is searched even when time has just run out.
+      // Step 9. The move is searched even when time has just run out.
       MakeMove(list[i], textForm);
       if (PastDeadline()) stopSearch = 1;
       if (i == 0) {
-        // 2.2. Aspiration window of one pawn around the previous score.
+        // Step 10. Aspiration window of one pawn around the previous score.
         int lower = -kInfinity;
         int upper = kInfinity;
         if (d > 1) {
@@ -175,7 +175,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
           PrintThinkingLine(d, v, rootPaths[0]);
         }
       } else {
-        // 2.3. Null-window test; a move that beats the best is searched fully and leads,
+        // Step 11. Null-window test; a move that beats the best is searched fully and leads,
         // unless the stop cut its full search short.
         const int16_t v = SearchRootMove(i, d - 1, score, score + 1);
         if (v > score && !stopSearch) {
@@ -186,11 +186,11 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
           }
         }
       }
-      // 2.4.-2.5. Take the move back; a stop or the deadline ends the iteration.
+      // Step 12. Take the move back; a stop or the deadline ends the iteration.
       UnmakeMove();
       if (PastDeadline() || (limits.interrupted != nullptr && limits.interrupted())) stopSearch = 1;
       if (stopSearch) break;
-      // 2.6. Nothing beats a mate at the shortest distance of this depth.
+      // Step 13. Nothing beats a mate at the shortest distance of this depth.
       if (score == kMate - d) {
         if (searchOptions.analyzeMode) {
           analysisMateFound = 1;
@@ -201,7 +201,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
         }
       }
     }
-    // 3. End of the iteration.
+    // Step 14. End of the iteration.
     elapsed = WallClock() - searchStartTime;
     if (!(list[0].flags & kCapture)) AddHistory(sideToMove, list[0], d);
     if (!searchOptions.analyzeMode && score <= -kMateBound) {

@@ -227,7 +227,7 @@ bool ProbeTable(TableProbe* out) {
   const HashKey& key = CurrentKey();
   const int bits = settings.nrTtBits;
   const uint64_t index = TableIndex(key.key1, bits);
-  // 1.-3. Slot 1; slot 2 only in a two-level table and only when slot 1 is taken.
+  // Step 1. Slot 1; slot 2 only in a two-level table and only when slot 1 is taken.
   stats.tableReads++;
   const TableEntry* entry = &transpositionTable[index];
   if (BoundOf(*entry) == kBoundEmpty) return false;
@@ -237,7 +237,7 @@ bool ProbeTable(TableProbe* out) {
     entry = &transpositionTable[index + (uint64_t{1} << bits)];
     if (!Matches(*entry, key, bits)) return false;
   }
-  // 4. Hit: count it and unpack depth, bound, value, node count and move.
+  // Step 2. Hit: count it and unpack depth, bound, value, node count and move.
   stats.tableHits++;
   const uint32_t packed = static_cast<uint32_t>(entry->packedData);
   out->depth = static_cast<int8_t>(DepthOf(*entry));
@@ -250,7 +250,7 @@ bool ProbeTable(TableProbe* out) {
 
 void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint64_t nodeCount) {
   if (transpositionTable == nullptr) return;
-  // 1.-2. Count the write and build the new entry.
+  // Step 1. Count the write and build the new entry.
   stats.tableWrites++;
   const HashKey& key = CurrentKey();
   const int bits = settings.nrTtBits;
@@ -266,13 +266,14 @@ void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint6
   fresh.age = static_cast<uint8_t>(startPly);
   fresh.writePly = startPly;
 
-  // 3. Empty or the same position: overwrite.
+  // Step 2. Empty or the same position: overwrite.
   TableEntry& first = transpositionTable[index];
   if (BoundOf(first) == kBoundEmpty || Matches(first, key, bits)) {
     first = fresh;
     return;
   }
-  // 4. Two levels: slot 1 either moves down to slot 2 or stays, and slot 2 takes the new entry.
+  // Step 3. Two levels: slot 1 either moves down to slot 2 or stays, and slot 2 takes the new
+  // entry.
   const bool old = settings.timeStamp && IsOld(first);
   if (settings.twoLevelTable) {
     TableEntry& second = transpositionTable[index + (uint64_t{1} << bits)];
@@ -284,7 +285,7 @@ void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint6
     }
     return;
   }
-  // 5. One level: the new entry replaces slot 1 or is dropped.
+  // Step 4. One level: the new entry replaces slot 1 or is dropped.
   if (old || (settings.useFlag && bound == kExact && BoundOf(first) != kExact) ||
       settings.keepMethod == kKeepNew || DeeperOrBigger(first, depth, nodeCount))
     first = fresh;
