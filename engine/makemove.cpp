@@ -115,6 +115,12 @@ struct CornerRight {
 static const CornerRight cornerRights[4] = {
     {kH1, kWhiteShort}, {kA1, kWhiteLong}, {kH8, kBlackShort}, {kA8, kBlackLong}};
 
+// The piece-square bonus a castling earns its side on top of the rook's move: short
+// castling gets more, its king ends safer.
+static constexpr int16_t CastlingBonus(bool isShort) {
+  return isShort ? 40 : 20;
+}
+
 static inline void DropRight(uint8_t& rights, HashKey& key, uint8_t right) {
   if (rights & right) {
     rights = static_cast<uint8_t>(rights & ~right);
@@ -207,8 +213,8 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     MoveInList(rookFrom, rookTo);
     const int16_t* rookTable = evalTable[side][3];
     pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + rookTable[rookTo] -
-                                                rookTable[rookFrom] + (isShort ? 40 : 20));
-    DRIFT(side, isShort ? 40 : 20);
+                                                rookTable[rookFrom] + CastlingBonus(isShort));
+    DRIFT(side, CastlingBonus(isShort));
     XorKey(key, rookHashTable[side][rookFrom]);
     XorKey(key, rookHashTable[side][rookTo]);
   }
@@ -297,9 +303,10 @@ void UnmakeMove() {
     pieceBits[board[rookHome]] ^= SquareBit(rookHome) | SquareBit(rookNow);
     MoveInList(rookNow, rookHome);
     const int16_t* rookTable = evalTable[mover][3];
-    pieceSquareSum[mover] = static_cast<int16_t>(
-        pieceSquareSum[mover] - (rookTable[rookNow] - rookTable[rookHome] + (isShort ? 40 : 20)));
-    DRIFT(mover, isShort ? -40 : -20);
+    pieceSquareSum[mover] =
+        static_cast<int16_t>(pieceSquareSum[mover] -
+                             (rookTable[rookNow] - rookTable[rookHome] + CastlingBonus(isShort)));
+    DRIFT(mover, -CastlingBonus(isShort));
   }
 
   // Step 5. The captured piece is appended to its list again.

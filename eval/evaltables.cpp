@@ -85,16 +85,8 @@ static constexpr SquareTable queenTableMiddlegame = {{
     {0, 0, 2, 4, 4, 2, 0, 0},
 }};
 
-static constexpr SquareTable queenTableEndgame = {{
-    {0, 0, 2, 4, 4, 2, 0, 0},
-    {0, 8, 6, 8, 8, 6, 8, 0},
-    {2, 6, 12, 10, 10, 12, 6, 2},
-    {4, 8, 10, 16, 16, 10, 8, 4},
-    {4, 8, 10, 16, 16, 10, 8, 4},
-    {2, 6, 12, 10, 10, 12, 6, 2},
-    {0, 8, 6, 8, 8, 6, 8, 0},
-    {0, 0, 2, 4, 4, 2, 0, 0},
-}};
+// In the endgame the queen is placed as a bishop is: towards the centre.
+static constexpr const SquareTable& queenTableEndgame = bishopTable;
 
 static constexpr SquareTable kingTableMiddlegame = {{
     {30, 40, 40, 0, 0, 40, 40, 30},

@@ -27,7 +27,7 @@ int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, u
   int16_t score = static_cast<int16_t>(balance);
 
   // Step 3. A stored result of any depth corrects the static score.
-  if (settings.ttValue && probeDepth != -1) {
+  if (settings.ttValue && probeDepth != kNoStoredResult) {
     *storedUsed = true;
     if (storedBound == kExact)
       score = storedValue;

@@ -13,6 +13,8 @@ constexpr uint8_t kLowerBound = 3;
 // kInfinity; being mated d plies below the root scores d - kMate; values of kMateBound
 // or more in size are mate scores.
 constexpr int16_t kInfinity = 16000;
+// The probe depth that says no stored result comes with a leaf.
+constexpr int8_t kNoStoredResult = -1;
 constexpr int16_t kMate = 10000;
 constexpr int16_t kMateBound = 9900;
 
@@ -22,7 +24,7 @@ extern int16_t lastLeafScore;
 // what NoLegalMove() answered in this position, whose check state the evaluation reads
 // (the caller asks it, so that the test can run while the caller's table read is on its
 // way from memory). Probe depth
-// -1 means no stored result; 0..31 means `storedValue` with `storedBound` was stored for
+// kNoStoredResult means none; 0..31 means `storedValue` with `storedBound` was stored for
 // this position and corrects the static score. `*storedUsed` tells whether a stored
 // result was applied (so that the caller can credit the nodes it stands for).
 int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, uint8_t storedBound,

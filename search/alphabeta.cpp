@@ -122,10 +122,10 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
 
   // Step 3. Probe; a stored move must be a legal move here, or the entry is not used.
   TableProbe probe{};
-  probe.depth = -1;
+  probe.depth = kNoStoredResult;
   if (settings.transpo && ProbeTable(&probe) && !IsPlayableMove(probe.move)) {
     StopOnIllegalTableMove(probe.move, true);
-    probe.depth = -1;
+    probe.depth = kNoStoredResult;
   }
   const bool hit = probe.depth >= 0;
 

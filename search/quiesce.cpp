@@ -17,8 +17,8 @@ static inline void DropLine(PathMove** line) {
 static inline int16_t SearchCapture(const Move& move, int16_t alpha, int16_t beta,
                                     PathMove** line) {
   MakeMove(move, textForm);
-  const int16_t score = static_cast<int16_t>(
-      -Quiesce(static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha), line, -2, 0, 0, 0));
+  const int16_t score = static_cast<int16_t>(-Quiesce(
+      static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha), line, kProbeAtLeaf, 0, 0, 0));
   UnmakeMove();
   return score;
 }
@@ -28,8 +28,8 @@ int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
   // Step 1. Probe here when the caller has not. The legal-move test comes first: the entry,
   // asked for by the parent, is then more likely to have arrived.
   const bool noLegalMove = NoLegalMove();
-  if (probeDepth == -2) {
-    probeDepth = -1;
+  if (probeDepth == kProbeAtLeaf) {
+    probeDepth = kNoStoredResult;
     TableProbe probe;
     if (settings.transpo && ProbeTable(&probe)) {
       probeDepth = probe.depth;

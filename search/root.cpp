@@ -85,7 +85,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   if (maxDepth <= 0) {
     PrepareEvalTables();
     PathMove* line = nullptr;
-    Quiesce(-kInfinity, kInfinity, &line, -2, 0, 0, 0);
+    Quiesce(-kInfinity, kInfinity, &line, kProbeAtLeaf, 0, 0, 0);
     FreePath(line);
     *chosenMove = Move{};
     return report;

@@ -109,9 +109,11 @@ void StopOnIllegalTableMove(const Move& move, bool withError);
 // none) and its score from the side to move's view.
 SearchReport SearchRoot(int8_t depthLimit, Move* bestMove, int16_t* lastScore);
 int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line);
-// The leaf evaluation with the table: probe depth -2 probes the table here, -1 means no
-// table information, 0..31 passes the caller's probe result. Under the BigAll keeping
-// method a stored result that was used credits its node count.
+// The probe depth that asks the leaf evaluation to read the table itself.
+constexpr int8_t kProbeAtLeaf = -2;
+// The leaf evaluation with the table: probe depth kProbeAtLeaf probes the table here,
+// kNoStoredResult means no table information, 0..31 passes the caller's probe result. Under the
+// BigAll keeping method a stored result that was used credits its node count.
 int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
                   uint64_t storedNodes);
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
