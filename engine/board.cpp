@@ -1,13 +1,11 @@
-// The position model: board state, move tables and the set-up primitives.
+// The position model: board state, move tables, piece letters, the evaluation-table
+// selector and the block allocator.
 #include "engine/board.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
-#include "engine/keys.h"
-#include "engine/makemove.h"
 
 Piece board[kBoardCells];
 char pieceLetters[256];
@@ -45,9 +43,6 @@ RayMask rayMasks[kSquareLimit][8];
 uint64_t knightMasks[kSquareLimit];
 uint64_t kingMasks[kSquareLimit];
 
-// Difference between the running key and KeyFromScratch, fixed for a game.
-static HashKey setupKeyOffset;
-
 void* AllocateOrDie(size_t bytes) {
   void* block = malloc(bytes);
   if (block == nullptr) {
@@ -75,20 +70,6 @@ void* TakeBlock(size_t words) {
 void GiveBackBlock(void* block, size_t words) {
   *static_cast<void**>(block) = waitingBlocks[words];
   waitingBlocks[words] = block;
-}
-
-void CopyPathText(char (&into)[8], const char* text) {
-  size_t length = strlen(text);
-  if (length > 7) {
-    while (*text == ' ') {
-      text++;
-      length--;
-    }
-    while (length > 0 && text[length - 1] == ' ') length--;
-    if (length > 7) length = 7;
-  }
-  memcpy(into, text, length);
-  into[length] = '\0';
 }
 
 void ClearBoard() {
@@ -180,156 +161,12 @@ void InitPieceLetters() {
   }
 }
 
-bool PutPiece(Piece piece, Square square) {
-  const int colour = piece & 1;
-  const uint8_t i = pieceCount[colour];
-  if (i >= kMaxPieces) return false;
-  // Step 1. Board, list entry, index, king square and material.
-  board[square] = piece;
-  occupied |= SquareBit(square);
-  pieceBits[piece] |= SquareBit(square);
-  pieceIndex[square] = i;
-  pieceList[colour][i] = PieceEntry{square, piece};
-  pieceCount[colour] = static_cast<uint8_t>(i + 1);
-  if (piece & kKing) kingSquare[colour] = square;
-  material[colour] += pieceValue[piece & 127];
-  // Step 2. Drift and key; the sums wait for a recount, the drift records what they lack.
-  pieceSquareDrift[colour] =
-      static_cast<int16_t>(pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
-  const HashKey* keys = GetHashTable(piece, colour);
-  HashKey& key = CurrentKey();
-  XorKey(key, keys[square]);
-  if (!hashKeysIncludeCastling) {
-    // The first placement of the process grants all four rights with their keys.
-    history.castlingRights[history.ply] = kAllCastling;
-    hashKeysIncludeCastling = true;
-    XorKey(key, castlingHashTable[kWhite][0]);
-    XorKey(key, castlingHashTable[kWhite][1]);
-    XorKey(key, castlingHashTable[kBlack][0]);
-    XorKey(key, castlingHashTable[kBlack][1]);
-  }
-  return true;
-}
+PieceCodeFault pieceCodeFault;
 
-void SetupInitialPosition() {
-  static const Piece backRank[8] = {kKnight, kKnight, kBishop, kBishop,
-                                    kRook,   kRook,   kQueen,  kKing};
-  static const int backFile[8] = {2, 7, 3, 6, 1, 8, 4, 5};
-  for (int colour = kWhite; colour >= kBlack; colour--) {
-    const int back = colour == kWhite ? 1 : 8;
-    const int pawns = colour == kWhite ? 2 : 7;
-    for (int i = 0; i < 8; i++)
-      PutPiece(static_cast<Piece>(backRank[i] | colour), MakeSquare(backFile[i], back));
-    for (int file = 1; file <= 8; file++)
-      PutPiece(static_cast<Piece>(kPawn | colour), MakeSquare(file, pawns));
-  }
-}
+// A rejected piece code leaves the sums unchanged: it reads this zero table.
+static const int16_t zeroValues[kSquareLimit] = {};
 
-HashKey KeyFromScratch() {
-  HashKey key{0, 0};
-  for (int colour = kBlack; colour <= kWhite; colour++)
-    for (int i = 0; i < pieceCount[colour]; i++) {
-      const PieceEntry& entry = pieceList[colour][i];
-      XorKey(key, GetHashTable(entry.piece, colour)[entry.square]);
-    }
-  const uint8_t rights = history.castlingRights[history.ply];
-  for (uint8_t right = 1; right <= 8; right = static_cast<uint8_t>(right << 1))
-    if (rights & right) XorKey(key, CastlingKey(right));
-  const Square ep = history.enPassantSquare[history.ply];
-  if (ep != kNoEnPassant) XorKey(key, enPassantHashTable[FileOf(ep)]);
-  if (history.ply & 1) XorKey(key, movedHash);
-  return key;
-}
-
-void MarkSetupComplete() {
-  setupKeyOffset = KeyFromScratch();
-  XorKey(setupKeyOffset, CurrentKey());
-}
-
-void SettlePosition(uint8_t rights, Square enPassant) {
-  history.castlingRights[history.ply] = rights;
-  history.enPassantSquare[history.ply] = enPassant;
-  hashKeysIncludeCastling = true;
-  CurrentKey() = KeyFromScratch();
-  MarkSetupComplete();
-}
-
-uint8_t CastlingRightsFromBoard(uint8_t wanted) {
-  static const struct {
-    uint8_t right;
-    Square king, rook;
-    int colour;
-  } corners[4] = {{kWhiteShort, kE1, kH1, kWhite},
-                  {kWhiteLong, kE1, kA1, kWhite},
-                  {kBlackShort, kE8, kH8, kBlack},
-                  {kBlackLong, kE8, kA8, kBlack}};
-  uint8_t rights = 0;
-  for (const auto& c : corners)
-    if ((wanted & c.right) && board[c.king] == (kKing | c.colour) &&
-        board[c.rook] == (kRook | c.colour))
-      rights |= c.right;
-  return rights;
-}
-
-bool PositionIsConsistent(char* why, size_t size) {
-  int counted[2] = {0, 0};
-  uint64_t sums[2] = {0, 0};
-  int16_t squareSums[2] = {0, 0};
-  uint64_t bits = 0;
-  uint64_t pieces[128] = {};
-  for (int cell = 0; cell < kBoardCells; cell++) {
-    const bool playing = FileOf(static_cast<Square>(cell)) >= 1 &&
-                         FileOf(static_cast<Square>(cell)) <= 8 && cell >= 32 && cell < 160;
-    const Piece piece = board[cell];
-    if (!playing) {
-      if (piece != kBorder)
-        return snprintf(why, size, "border cell %d holds %d", cell, piece), false;
-      continue;
-    }
-    if (piece == kEmpty) continue;
-    bits |= SquareBit(static_cast<Square>(cell));
-    pieces[piece] |= SquareBit(static_cast<Square>(cell));
-    if (piece >= kBorder || (piece & kKindBits) == 0)
-      return snprintf(why, size, "square %d holds code %d", cell, piece), false;
-    const int colour = piece & 1;
-    const int i = pieceIndex[cell];
-    if (i >= pieceCount[colour] || pieceList[colour][i].square != cell ||
-        pieceList[colour][i].piece != piece)
-      return snprintf(why, size, "list entry of square %d is wrong", cell), false;
-    counted[colour]++;
-    sums[colour] += pieceValue[piece];
-    squareSums[colour] =
-        static_cast<int16_t>(squareSums[colour] + GetEvalTable(piece, colour)[cell]);
-    if ((piece & kKing) && kingSquare[colour] != cell)
-      return snprintf(why, size, "king square of colour %d is wrong", colour), false;
-  }
-  if (bits != occupied) return snprintf(why, size, "the occupied squares are wrong"), false;
-  if (memcmp(pieces, pieceBits, sizeof pieces) != 0)
-    return snprintf(why, size, "the squares of a piece code are wrong"), false;
-  for (int colour = kBlack; colour <= kWhite; colour++) {
-    if (counted[colour] != pieceCount[colour])
-      return snprintf(why, size, "colour %d: %d pieces on the board, list says %d", colour,
-                      counted[colour], pieceCount[colour]),
-             false;
-    if (sums[colour] != material[colour])
-      return snprintf(why, size, "colour %d: material %llu, running %llu", colour,
-                      static_cast<unsigned long long>(sums[colour]),
-                      static_cast<unsigned long long>(material[colour])),
-             false;
-  }
-#ifdef TORVANE_CHECKS
-  // The running sums also carry the castling bonuses and capture points of the moves
-  // made since they were last recomputed; test builds keep those apart in pieceSquareDrift.
-  for (int colour = kBlack; colour <= kWhite; colour++)
-    if (static_cast<int16_t>(squareSums[colour] + pieceSquareDrift[colour]) !=
-        pieceSquareSum[colour])
-      return snprintf(why, size, "colour %d: piece-square sum %d + %d, running %d", colour,
-                      squareSums[colour], pieceSquareDrift[colour], pieceSquareSum[colour]),
-             false;
-#endif
-  HashKey expected = KeyFromScratch();
-  XorKey(expected, setupKeyOffset);
-  if (!SameKey(expected, CurrentKey()))
-    return snprintf(why, size, "key differs at ply %d", history.ply), false;
-  return true;
+const int16_t* RejectEvalTableCode(Piece piece) {
+  pieceCodeFault = PieceCodeFault{"GetEvalTable", piece};
+  return zeroValues;
 }

@@ -1,5 +1,5 @@
-// The single global position: board, piece lists, sums, game history, move tables
-// and the set-up primitives (ClearBoard, PutPiece, SetupInitialPosition).
+// The single global position: board, piece lists, sums, game history, move tables,
+// piece letters, the piece-square selector and the block allocator.
 #pragma once
 
 #include <cstddef>
@@ -197,6 +197,41 @@ extern RayMask rayMasks[kSquareLimit][8];
 extern uint64_t knightMasks[kSquareLimit];
 extern uint64_t kingMasks[kSquareLimit];
 
+// Kind index of a code (0 pawn .. 5 king): its first kind bit; kNoKind for a code with
+// none, such as the empty square.
+constexpr int kNoKind = 6;
+constexpr int KindOf(int code) {
+  for (int kind = 0; kind < 6; kind++)
+    if (code & (2 << kind)) return kind;
+  return kNoKind;
+}
+inline constexpr struct KindTable {
+  uint8_t kind[256];
+  constexpr KindTable() : kind() {
+    for (int code = 0; code < 256; code++) kind[code] = static_cast<uint8_t>(KindOf(code));
+  }
+} kindTable;
+
+// The last piece code without a kind bit that a table selector met, and which selector
+// met it (null while none has): a corrupt position, which the front end reports and
+// stops playing on.
+struct PieceCodeFault {
+  const char* selector;
+  int piece;
+};
+extern PieceCodeFault pieceCodeFault;
+// Records a code without a kind bit met by GetEvalTable; returns a table of zeros.
+const int16_t* RejectEvalTableCode(Piece piece);
+// Piece-square table of the piece's kind for `colour`. A code without a kind bit gets a
+// table of zeros and is recorded in pieceCodeFault. Inline: make and unmake call it for
+// every piece they move.
+inline const int16_t* GetEvalTable(Piece piece, int colour) {
+  const int kind = kindTable.kind[piece];
+  if (kind == kNoKind) [[unlikely]]
+    return RejectEvalTableCode(piece);
+  return evalTable[colour][kind];
+}
+
 inline bool IsPieceOf(Piece p, int colour) {
   return p != 0 && p < kBorder && (p & 1) == colour;
 }
@@ -208,9 +243,6 @@ inline HashKey& CurrentKey() {
 void ClearBoard();
 void InitMoveTables();
 void InitPieceLetters();
-// Appends a piece to its colour's list; refuses (returns false) when the list is full.
-bool PutPiece(Piece piece, Square square);
-void SetupInitialPosition();
 
 // The live allocation counters start again from 0 with each new game.
 void ResetAllocationCounters();
@@ -228,22 +260,6 @@ extern void (*allocationFailureHandler)();
 constexpr size_t kRecycledWords = 260;
 void* TakeBlock(size_t words);
 void GiveBackBlock(void* block, size_t words);
-// Copies a move text into an 8-byte PathMove field; the nine-character force-mode
-// castling texts lose their surrounding blanks so that they fit.
-void CopyPathText(char (&into)[8], const char* text);
-
-// The key of the current position recomputed from the board, the rights held,
-// the en-passant square and the parity of the ply. It differs from the running
-// key by a constant for the whole of a game (the set-up's castling folds).
-HashKey KeyFromScratch();
-// Records that constant once a set-up is complete.
-void MarkSetupComplete();
-// Ends a set-up whose pieces stand on the board: the castling rights and en-passant
-// square of the current ply, and a key recomputed to hold exactly them.
-void SettlePosition(uint8_t rights, Square enPassant);
-// The rights among `wanted` whose king and rook still stand on their original squares:
-// a right without its rook would move a rook that is not there.
-uint8_t CastlingRightsFromBoard(uint8_t wanted);
 
 // How often the current position occurred before at an earlier ply with the same side
 // to move since the last capture or pawn move, counting at most `most` occurrences.
@@ -259,6 +275,3 @@ inline int EarlierOccurrences(int most) {
 // values of pieces placed since, plus castling bonuses and capture points (the last two
 // kept by make/unmake in test builds only, for the consistency check).
 extern int16_t pieceSquareDrift[2];
-// Recomputes board, lists, index, material, piece-square sums and key from scratch
-// and compares them with the running values; returns false and fills `why` on a mismatch.
-bool PositionIsConsistent(char* why, size_t size);

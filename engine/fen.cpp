@@ -8,6 +8,7 @@
 
 #include "engine/attacks.h"
 #include "engine/board.h"
+#include "engine/position.h"
 
 static bool Fail(char* error, size_t size, const char* reason) {
   snprintf(error, size, "%s", reason);

@@ -130,3 +130,28 @@ const HashKey& CastlingKey(uint8_t right) {
       return castlingHashTable[kBlack][1];
   }
 }
+
+// A rejected piece code leaves the key unchanged: it reads this zero table.
+static const HashKey zeroKeys[kSquareLimit] = {};
+
+static constexpr KeysByCode MakeKeysByCode() {
+  KeysByCode table{};
+  for (int code = 0; code < 256; code++) {
+    const int kind = kindTable.kind[code];
+    table.of[code] = kind == kNoKind ? zeroKeys : kHashTablesByKind[kind][code & 1];
+  }
+  return table;
+}
+constinit const KeysByCode keysByCode = MakeKeysByCode();
+
+const HashKey* RejectHashTableCode(Piece piece) {
+  pieceCodeFault = PieceCodeFault{"GetHashTable", piece};
+  return zeroKeys;
+}
+
+uint64_t KeyBeforeAnyMove() {
+  uint64_t key = history.hashKey[history.ply].key1 ^ movedHash.key1;
+  const Square oldEp = history.enPassantSquare[history.ply];
+  if (oldEp != kNoEnPassant) key ^= enPassantHashTable[FileOf(oldEp)].key1;
+  return key;
+}

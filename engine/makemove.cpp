@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/keys.h"
+#include "engine/position.h"
 
 #ifdef TORVANE_CHECKS
 #include <cstdlib>
@@ -24,63 +25,6 @@ static void VerifyPosition(const char* where) {
 #define DRIFT(colour, amount) ((void)0)
 #define VERIFY_POSITION(where) ((void)0)
 #endif
-
-// A rejected piece code leaves key and sums unchanged: it reads these zero tables.
-static const HashKey zeroKeys[kSquareLimit] = {};
-static const int16_t zeroValues[kSquareLimit] = {};
-
-// Kind index of a code: the first set kind bit in the order pawn .. king, 6 for none.
-static constexpr int KindOf(int code) {
-  for (int kind = 0; kind < 6; kind++)
-    if (code & (2 << kind)) return kind;
-  return 6;
-}
-static constexpr struct KindTable {
-  uint8_t kind[256];
-  constexpr KindTable() : kind() {
-    for (int code = 0; code < 256; code++) kind[code] = static_cast<uint8_t>(KindOf(code));
-  }
-} kindTable;
-
-static constexpr HashKey (*hashTables[6])[kSquareLimit] = {
-    pawnHashTable, knightHashTable, bishopHashTable, rookHashTable, queenHashTable, kingHashTable};
-
-static constexpr KeysByCode MakeKeysByCode() {
-  KeysByCode table{};
-  for (int code = 0; code < 256; code++) {
-    const int kind = KindOf(code);
-    table.of[code] = kind == 6 ? zeroKeys : hashTables[kind][code & 1];
-  }
-  return table;
-}
-constinit const KeysByCode keysByCode = MakeKeysByCode();
-
-PieceCodeFault pieceCodeFault;
-
-const HashKey* GetHashTable(Piece piece, int colour) {
-  const int kind = kindTable.kind[piece];
-  if (kind == 6) {
-    pieceCodeFault = PieceCodeFault{"GetHashTable", piece};
-    return zeroKeys;
-  }
-  return hashTables[kind][colour];
-}
-
-const int16_t* GetEvalTable(Piece piece, int colour) {
-  const int kind = kindTable.kind[piece];
-  if (kind == 6) {
-    pieceCodeFault = PieceCodeFault{"GetEvalTable", piece};
-    return zeroValues;
-  }
-  return evalTable[colour][kind];
-}
-
-uint64_t KeyBeforeAnyMove() {
-  uint64_t key = history.hashKey[history.ply].key1 ^ movedHash.key1;
-  const Square oldEp = history.enPassantSquare[history.ply];
-  if (oldEp != kNoEnPassant) key ^= enPassantHashTable[FileOf(oldEp)].key1;
-  return key;
-}
 
 // Takes the piece on `square` out of its colour's list: the last entry fills its slot.
 static inline void RemoveFromList(int colour, Square square) {

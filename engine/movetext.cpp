@@ -4,6 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+void CopyPathText(char (&into)[8], const char* text) {
+  size_t length = strlen(text);
+  if (length > 7) {
+    while (*text == ' ') {
+      text++;
+      length--;
+    }
+    while (length > 0 && text[length - 1] == ' ') length--;
+    if (length > 7) length = 7;
+  }
+  memcpy(into, text, length);
+  into[length] = '\0';
+}
+
 void FormatPathText(const Move& move, char (&text)[8], const MoveTextForm& form) {
   // Every text but castling's has seven characters and fits as it is written.
   if (!(move.flags & (kShortCastling | kLongCastling))) {

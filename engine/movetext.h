@@ -16,6 +16,9 @@ struct MoveTextForm {
   bool forceMode;
 };
 
+// Copies a move text into an 8-byte PathMove field; the nine-character force-mode
+// castling texts lose their surrounding blanks so that they fit.
+void CopyPathText(char (&into)[8], const char* text);
 // Writes the text of a move of the current position (not yet played) into `text` (at
 // least kMoveTextSize bytes) in the given form.
 void FormatMoveText(const Move& move, char* text, const MoveTextForm& form);

@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "engine/keys.h"
+#include "engine/position.h"
 #include "protocol/clock.h"
 #include "protocol/display.h"
 #include "protocol/gameend.h"

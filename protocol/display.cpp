@@ -11,6 +11,7 @@
 #include "engine/fen.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
+#include "engine/position.h"
 #include "eval/evaltables.h"
 #include "protocol/commands.h"
 #include "protocol/loop.h"

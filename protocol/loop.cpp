@@ -16,6 +16,7 @@
 #include "config/settings.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
+#include "engine/position.h"
 #include "eval/evaltables.h"
 #include "protocol/clock.h"
 #include "protocol/commands.h"

@@ -10,6 +10,7 @@
 #include "engine/movetext.h"
 #include "eval/leaf.h"
 #include "search/ordering.h"
+#include "search/output.h"
 #include "search/search.h"
 #include "search/ttable.h"
 

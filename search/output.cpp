@@ -83,6 +83,17 @@ void PrintIllegalTableMove(const char* text, bool withError) {
   if (withError) printf("Error (Illegal move): %s\n", text);
 }
 
+// A stored move that is not legal here: reported, and the search stops with its texts
+// written as in force mode; the front end stops playing when it ends.
+void StopOnIllegalTableMove(const Move& move, bool withError) {
+  char text[kMoveTextSize];
+  FormatMoveText(move, text, textForm);
+  PrintIllegalTableMove(text, withError);
+  textForm = MoveTextForm{kBlack, true};
+  stopSearch = 1;
+  stats.illegalTableMoves++;
+}
+
 void PrintSumsLine() {
   if (!searchOptions.silent) printf("\n");
 }

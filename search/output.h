@@ -1,4 +1,5 @@
-// Thinking lines, the server copy, printed lines of moves and the statistics lines.
+// Thinking lines, the server copy, printed lines of moves, the statistics lines, and the
+// stop on a stored move that is not legal, which is reported first.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,7 @@ void PrintWarning(const char* warning);
 void PrintIllegalTableMove(const char* text, bool withError);
 // The blank line that goes with every recomputation of the piece-square sums.
 void PrintSumsLine();
+// A stored move that is not legal where it was found: reports it (with the error line
+// when `withError`), stops the search with its texts in force-mode form and counts
+// illegalTableMoves; the report of the search then tells the front end to stop playing.
+void StopOnIllegalTableMove(const Move& move, bool withError);

@@ -1,6 +1,7 @@
 // Quiescence search: captures and promotions (every evasion in check) until the
 // position is quiet, with the stand-pat score as the floor.
 #include "config/settings.h"
+#include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "eval/leaf.h"

@@ -20,17 +20,6 @@ static inline bool PastDeadline() {
   return ProcessClock() > limits.searchDeadline;
 }
 
-// A stored move that is not legal here: reported, and the search stops with its texts
-// written as in force mode; the front end stops playing when it ends.
-void StopOnIllegalTableMove(const Move& move, bool withError) {
-  char text[kMoveTextSize];
-  FormatMoveText(move, text, textForm);
-  PrintIllegalTableMove(text, withError);
-  textForm = MoveTextForm{kBlack, true};
-  stopSearch = 1;
-  stats.illegalTableMoves++;
-}
-
 // The evaluation tables of the phase, with the blank line of their sums.
 static void PrepareEvalTables() {
   FillEvalTables();

@@ -100,11 +100,6 @@ int ProcessClock();
 // Wall-clock seconds with a millisecond fraction (displayed times).
 double WallClock();
 
-// A stored move that is not legal where it was found: reports it (with the error line
-// when `withError`), stops the search with its texts in force-mode form and counts
-// illegalTableMoves; the report of the search then tells the front end to stop playing.
-void StopOnIllegalTableMove(const Move& move, bool withError);
-
 // Finds the move of the side to move within `limits`: the best move (from-square 0 for
 // none) and its score from the side to move's view.
 SearchReport SearchRoot(int8_t depthLimit, Move* bestMove, int16_t* lastScore);

@@ -13,6 +13,7 @@
 #include "engine/board.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
+#include "engine/position.h"
 #include "protocol/commands.h"
 #include "protocol/loop.h"
 #include "search/game.h"

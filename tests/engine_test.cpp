@@ -10,6 +10,7 @@
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
+#include "engine/position.h"
 #include "eval/evaltables.h"
 #include "protocol/loop.h"
 #include "search/game.h"

@@ -19,6 +19,7 @@
 #include "engine/board.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
+#include "engine/position.h"
 #include "eval/evaltables.h"
 #include "search/game.h"
 

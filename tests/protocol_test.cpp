@@ -19,6 +19,7 @@
 #include "config/settings.h"
 #include "engine/board.h"
 #include "engine/keys.h"
+#include "engine/position.h"
 #include "protocol/clock.h"
 #include "protocol/commands.h"
 #include "protocol/loop.h"

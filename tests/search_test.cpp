@@ -19,6 +19,7 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
+#include "engine/position.h"
 #include "eval/evaltables.h"
 #include "eval/leaf.h"
 #include "protocol/clock.h"

@@ -9,6 +9,7 @@
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
+#include "engine/position.h"
 #include "search/game.h"
 #include "search/ttable.h"
 
