@@ -77,6 +77,16 @@ void GiveBackBlock(void* block, size_t words) {
   waitingBlocks[words] = block;
 }
 
+void ReleaseWaitingBlocks() {
+  for (void*& first : waitingBlocks) {
+    while (first != nullptr) {
+      void* next = *static_cast<void**>(first);
+      free(first);
+      first = next;
+    }
+  }
+}
+
 void CopyPathText(char (&into)[8], const char* text) {
   size_t length = strlen(text);
   if (length > 7) {

@@ -228,6 +228,9 @@ extern void (*allocationFailureHandler)();
 constexpr size_t kRecycledWords = 260;
 void* TakeBlock(size_t words);
 void GiveBackBlock(void* block, size_t words);
+// Frees the blocks given back; only for a process that runs many games (the fuzz target),
+// so that each of its inputs frees what it allocated.
+void ReleaseWaitingBlocks();
 // Copies a move text into an 8-byte PathMove field; the nine-character force-mode
 // castling texts lose their surrounding blanks so that they fit.
 void CopyPathText(char (&into)[8], const char* text);
