@@ -72,6 +72,16 @@ void GiveBackBlock(void* block, size_t words) {
   waitingBlocks[words] = block;
 }
 
+void ReleaseWaitingBlocks() {
+  for (void*& first : waitingBlocks) {
+    while (first != nullptr) {
+      void* next = *static_cast<void**>(first);
+      free(first);
+      first = next;
+    }
+  }
+}
+
 void ClearBoard() {
   // Step 1. Border everywhere, then the 64 playing squares empty.
   memset(board, kBorder, sizeof board);

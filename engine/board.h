@@ -260,6 +260,9 @@ extern void (*allocationFailureHandler)();
 constexpr size_t kRecycledWords = 260;
 void* TakeBlock(size_t words);
 void GiveBackBlock(void* block, size_t words);
+// Frees the blocks given back; only for a process that runs many games (the fuzz target),
+// so that each of its inputs frees what it allocated.
+void ReleaseWaitingBlocks();
 
 // How often the current position occurred before at an earlier ply with the same side
 // to move since the last capture or pawn move, counting at most `most` occurrences.

@@ -1,6 +1,7 @@
 // Zobrist keys drawn from a 48-bit linear congruential generator (the drand48 recipe).
 #include "engine/keys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -93,29 +94,66 @@ bool IsKeyUnique(const HashKey& key) {
   return count == 1;
 }
 
-void CheckHashKeys() {
+// Calls visit(key, table name, colour name, square name) for every key, in the order the
+// check reports them (the square name is the en-passant file or the castling side for
+// those tables, empty for movedHash).
+template <typename Visit>
+static void ForEachKey(Visit visit) {
   for (int file = 1; file <= 8; file++) {
     for (int rank = 1; rank <= 8; rank++) {
       const Square square = MakeSquare(file, rank);
       char name[3];
       snprintf(name, sizeof name, "%c%d", FileLetter(square), rank);
       for (const PieceTableName& kind : pieceTables) {
-        if (!IsKeyUnique(kind.table[kWhite][square]))
-          printf("ERROR: %s[ White ][ %s ] not unique\n", kind.name, name);
-        if (!IsKeyUnique(kind.table[kBlack][square]))
-          printf("ERROR: %s[ Black ][ %s ] not unique\n", kind.name, name);
+        visit(kind.table[kWhite][square], kind.name, "White", name);
+        visit(kind.table[kBlack][square], kind.name, "Black", name);
       }
     }
-    if (!IsKeyUnique(enPassantHashTable[file]))
-      printf("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
+    const char letter[2] = {static_cast<char>('A' + file - 1), '\0'};
+    visit(enPassantHashTable[file], "enPassantHashTable", "", letter);
   }
-  if (!IsKeyUnique(movedHash)) printf("ERROR: movedHash not unique\n");
+  visit(movedHash, "movedHash", "", "");
   for (int side = 0; side < 2; side++) {
-    if (!IsKeyUnique(castlingHashTable[kWhite][side]))
-      printf("ERROR: castlingHashTable[ White ][ %d ] not unique\n", side);
-    if (!IsKeyUnique(castlingHashTable[kBlack][side]))
-      printf("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", side);
+    const char digit[2] = {static_cast<char>('0' + side), '\0'};
+    visit(castlingHashTable[kWhite][side], "castlingHashTable", "White", digit);
+    visit(castlingHashTable[kBlack][side], "castlingHashTable", "Black", digit);
   }
+}
+
+void CheckHashKeys() {
+  // Sorted once, equal keys are neighbours: the check runs at each new game, and counting
+  // each key among all the others was most of a short game's set-up.
+  constexpr int kCount = 8 * 8 * 6 * 2 + 8 + 1 + 2 * 2;
+  struct Entry {
+    HashKey key;
+    int order;
+  };
+  Entry entries[kCount];
+  int n = 0;
+  ForEachKey([&](const HashKey& key, const char*, const char*, const char*) {
+    entries[n] = Entry{key, n};
+    n++;
+  });
+  std::sort(entries, entries + kCount, [](const Entry& a, const Entry& b) {
+    return a.key.key1 != b.key.key1 ? a.key.key1 < b.key.key1 : a.key.key2 < b.key.key2;
+  });
+  bool unique[kCount];
+  for (int i = 0; i < kCount; i++) {
+    const HashKey& key = entries[i].key;
+    unique[entries[i].order] = !(key.key1 == 0 && key.key2 == 0) &&
+                               (i == 0 || !SameKey(entries[i - 1].key, key)) &&
+                               (i == kCount - 1 || !SameKey(entries[i + 1].key, key));
+  }
+  n = 0;
+  ForEachKey([&](const HashKey&, const char* table, const char* colour, const char* name) {
+    if (unique[n++]) return;
+    if (*colour == '\0' && *name == '\0')
+      printf("ERROR: %s not unique\n", table);
+    else if (*colour == '\0')
+      printf("ERROR: %s[ %s ] not unique\n", table, name);
+    else
+      printf("ERROR: %s[ %s ][ %s ] not unique\n", table, colour, name);
+  });
 }
 
 const HashKey& CastlingKey(uint8_t right) {

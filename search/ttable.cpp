@@ -67,19 +67,26 @@ void PrintSearchSettings() {
 // A table that starts on a 2 MiB boundary and fills whole 2 MiB pages can be backed by
 // huge pages, so that its random probes miss the TLB far less often. The block is one
 // page larger than that, so AllocateOrDie (and its failure path) stays the only allocator.
+// A table smaller than a page is allocated as it is: rounded up it would cost a clear of
+// 4 MiB at each new game and would hide a probe past its end from the sanitizers.
 constexpr uint64_t kHugePageBytes = uint64_t{1} << 21;
 
 void AllocateTranspositionTable() {
   const uint64_t entries = uint64_t{1} << settings.nrTtBits;
-  const uint64_t bytes = (entries * kEntryBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-  tableBlock = AllocateOrDie(bytes + kHugePageBytes);
-  const uintptr_t start =
-      (reinterpret_cast<uintptr_t>(tableBlock) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-  transpositionTable = reinterpret_cast<TableEntry*>(start);
+  if (entries * kEntryBytes < kHugePageBytes) {
+    tableBlock = AllocateOrDie(entries * kEntryBytes);
+    transpositionTable = static_cast<TableEntry*>(tableBlock);
+  } else {
+    const uint64_t bytes = (entries * kEntryBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    tableBlock = AllocateOrDie(bytes + kHugePageBytes);
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(tableBlock) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    transpositionTable = reinterpret_cast<TableEntry*>(start);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // Only advice: where huge pages are off or unavailable the table works as before.
-  madvise(transpositionTable, bytes, MADV_HUGEPAGE);
+    // Only advice: where huge pages are off or unavailable the table works as before.
+    madvise(transpositionTable, bytes, MADV_HUGEPAGE);
 #endif
+  }
   // An entry is empty when its bound bits are 0; clearing the first word is enough.
   for (uint64_t i = 0; i < entries; i++) transpositionTable[i].keyBits = 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <string>
 
 #include "blackbox.h"
@@ -109,8 +110,13 @@ TEST(TableStartUp, ANewTableIsAlignedAndEmptyAgain) {
     ASSERT_TRUE(InitTranspositionTable(false));
     const uint64_t entries = uint64_t{1} << c.hashBits;
     ASSERT_NE(transpositionTable, nullptr);
-    // Huge-page boundary, and so whole cache lines too.
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(transpositionTable) % (uintptr_t{1} << 21), 0u);
+    // A table of 2 MiB or more starts on a huge-page boundary, and so on whole cache lines
+    // too; a smaller one is allocated at its size, at the heap's alignment.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(transpositionTable);
+    if (entries * sizeof(TableEntry) >= (uint64_t{1} << 21))
+      EXPECT_EQ(start % (uintptr_t{1} << 21), 0u) << c.hashBits;
+    else
+      EXPECT_EQ(start % alignof(std::max_align_t), 0u) << c.hashBits;
     for (uint64_t i = 0; i < entries; i++) ASSERT_EQ(transpositionTable[i].keyBits & 3, 0u) << i;
     // Fill every entry, the last byte included, so that the next set-up has to clear
     // (and release) a table in use.

@@ -17,6 +17,7 @@
 #include "protocol/loop.h"
 #include "protocol/moveinput.h"
 #include "search/search.h"
+#include "search/ttable.h"
 
 static jmp_buf endOfProcess;
 [[noreturn]] static void CatchEnd(int) {
@@ -74,5 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   inputStream = stdin;
   fclose(stream);
+  // What an input allocated goes with it: the table, and the move lists and path moves
+  // kept for reuse. Carried into the next input, they would make inputs look like leaks
+  // to libFuzzer, which then runs them again under the leak checker, and a block reused
+  // after it was given back would stay hidden from AddressSanitizer.
+  ReleaseTranspositionTable();
+  ReleaseWaitingBlocks();
   return 0;
 }
