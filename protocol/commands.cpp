@@ -174,7 +174,9 @@ bool Edit() {
 bool SetBoard() {
   EnsureGame();
   // The FEN is checked whole before the game is touched: a bad one leaves it as it was.
+  // A line that starts with blanks has no arguments read, as for the clock commands.
   const char* fen = AfterWord(inputLine, "setboard");
+  if (fen == nullptr) fen = "";
   fen += strspn(fen, " \t");
   char text[kLineSize];
   snprintf(text, sizeof text, "%.*s", static_cast<int>(strcspn(fen, "\r\n")), fen);
