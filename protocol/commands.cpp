@@ -173,7 +173,9 @@ bool Edit() {
 
 bool SetBoard() {
   EnsureGame();
+  // A line that starts with blanks has no arguments read, as for the clock commands.
   const char* fen = AfterWord(inputLine, "setboard");
+  if (fen == nullptr) fen = "";
   fen += strspn(fen, " \t");
   char text[kLineSize];
   snprintf(text, sizeof text, "%.*s", static_cast<int>(strcspn(fen, "\r\n")), fen);

@@ -203,6 +203,20 @@ TEST(BadInput, CommandsWithoutArguments) {
              });
 }
 
+// The command word is found after leading blanks, but the arguments are read only from a
+// line that begins with the word: such a line gives its command none.
+TEST(BadInput, CommandsOnLinesThatStartWithBlanks) {
+  const std::string noFen =
+      "tellusererror Illegal position: FEN needs at least the placement "
+      "and the side to move\n";
+  CheckCases(kForceFrame, {
+                              {"setboard with a FEN after a blank",
+                               " setboard 7k/8/8/8/8/8/8/K7 w - - 0 1\n", noFen},
+                              {"setboard alone after a tab", "\tsetboard\n", noFen},
+                              {"clock and depth after blanks", " sd 5\n  st 3\n\ttime 100\n", ""},
+                          });
+}
+
 TEST(BadInput, MalformedMovesInForceMode) {
   CheckCases(kForceFrame,
              {
