@@ -207,8 +207,8 @@ TEST(BadInput, CommandsWithoutArguments) {
 // line that begins with the word: such a line gives its command none.
 TEST(BadInput, CommandsOnLinesThatStartWithBlanks) {
   const std::string noFen =
-      "tellusererror Illegal position: FEN needs at least the placement "
-      "and the side to move\n";
+      "tellusererror Illegal position (FEN needs at least the placement "
+      "and the side to move): \n";
   CheckCases(kForceFrame, {
                               {"setboard with a FEN after a blank",
                                " setboard 7k/8/8/8/8/8/8/K7 w - - 0 1\n", noFen},
