@@ -42,33 +42,23 @@ TEST(Console, RepliesArriveWhileTheEngineWaitsForInput) {
   EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0) << engine.Output();
 }
 
-// The output with what differs from run to run masked: the time column of the thinking
-// lines, the nodes per second after a search, and the position key that the diagram
-// shows, drawn from a seed taken from the clock.
-std::string WithoutTimes(const std::string& output) {
-  struct Mask {
-    std::regex pattern;
-    const char* replacement;
-  };
-  static const Mask masks[] = {
-      {std::regex(R"((^|\n)( *\d+ -?\d+ )\d+( \d+ ))"), "$1$2T$3"},
-      {std::regex(R"(, \d+ n/s\n)"), ", N n/s\n"},
-      {std::regex(R"(\t\([0-9a-f]+,)"), "\t(KEY,"},
-  };
-  std::string masked = output;
-  for (const Mask& mask : masks)
-    masked = std::regex_replace(masked, mask.pattern, mask.replacement);
-  return masked;
+// The output with the position key that the diagrams show masked: it is drawn from a
+// seed taken from the clock.
+std::string WithoutKeys(const std::string& output) {
+  static const std::regex key(R"(\t\([0-9a-f]+,)");
+  return std::regex_replace(output, key, "\t(KEY,");
 }
 
 // WinBoard on Windows ends its lines in CR LF; so may a script typed on Windows. Each
 // script gives the same output with either line end.
 TEST(Console, CrLfLineEndsReadAsLf) {
+  // No searches: the position keys, and with them the table's collisions and statistics,
+  // are drawn anew in every process.
   const std::vector<std::string> scripts = {
       "xboard\nprotover 2\nnew\nforce\ne2e4\ne7e5\nping 3\nquit\n",
-      "new\nforce\ng1f3\nd7d5\nundo\nremove\ng1f3\nfoo!\nquit\n",
-      "new\nforce\ne2e4\nsd 3\ngo\nquit\n",
-      "new\nlevel 40 5 0\ntime 30000\notim 30000\nsd 2\nwhite\ngo\nquit\n",
+      "new\nforce\ng1f3\nd7d5\nundo\nremove\ng1f3\nfoo!\ne9e5\nquit\n",
+      "new\nlevel 40 5 0\ntime 30000\notim 30000\nsd 2\nst 5\nname someone\npost\nquit\n",
+      "new\nedit\n#\nKe1\nPe2\nc\nke8\npd7\n.\nping 4\nquit\n",
   };
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
@@ -78,7 +68,7 @@ TEST(Console, CrLfLineEndsReadAsLf) {
     const EngineRun windows = RunEngine(crlf);
     EXPECT_EQ(lf.exitCode, 0);
     EXPECT_EQ(windows.exitCode, 0);
-    EXPECT_EQ(WithoutTimes(windows.output), WithoutTimes(lf.output));
+    EXPECT_EQ(WithoutKeys(windows.output), WithoutKeys(lf.output));
   }
 }
 
