@@ -2,20 +2,19 @@
 // console sends, the engine keeps running, keeps its game, and answers with at most a
 // clear line per bad line; the next valid command works.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "blackbox.h"
+#include "process.h"
 
 using namespace std::string_literals;
 
@@ -414,19 +413,20 @@ TEST(BadInput, SettingsWithExtremeValues) {
 // RunEngine writes torvane.ini as a file; this runs the binary the same way in a scratch
 // directory that `prepare` has set up.
 EngineRun RunInPreparedDirectory(const std::string& input, void (*prepare)(const std::string&)) {
-  char dirTemplate[] = "/tmp/torvane-bad-XXXXXX";
-  const std::string dir = mkdtemp(dirTemplate);
-  std::ofstream(dir + "/input", std::ios::binary) << input;
+  const std::string dir = MakeScratchDirectory("torvane-bad");
   prepare(dir);
-  const std::string command =
-      "cd '" + dir + "' && timeout 60 '" TORVANE_BINARY "' < input > output 2> errors";
-  const int status = std::system(command.c_str());
-  std::ifstream in(dir + "/output", std::ios::binary);
-  EngineRun run{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-  std::system(("chmod -R u+rwx '" + dir + "'; rm -rf '" + dir + "'").c_str());
-  return run;
+  const ProgramRun run = RunProgram(TORVANE_BINARY, {}, dir, input);
+  RemoveScratchDirectory(dir);
+  return EngineRun{run.output, run.exitCode};
 }
+
+#ifdef _WIN32
+// Windows has no read permission to take away: mode 000 only makes the file read-only.
+const bool kModeZeroReadable = true;
+#else
+// Root reads a file of mode 000 all the same.
+const bool kModeZeroReadable = geteuid() == 0;
+#endif
 
 TEST(BadInput, UnreadableSettings) {
   struct UnreadableCase {
@@ -435,16 +435,16 @@ TEST(BadInput, UnreadableSettings) {
     bool readable;  // whether the engine can read it after all
   };
   const std::vector<UnreadableCase> cases = {
-      {"a directory", [](const std::string& dir) { mkdir((dir + "/torvane.ini").c_str(), 0755); },
+      {"a directory",
+       [](const std::string& dir) { std::filesystem::create_directory(dir + "/torvane.ini"); },
        false},
-      // Root reads a file of mode 000 all the same.
       {"a file of mode 000",
        [](const std::string& dir) {
          const std::string path = dir + "/torvane.ini";
          std::ofstream(path) << "*pawn_value 120\n";
-         chmod(path.c_str(), 0);
+         std::filesystem::permissions(path, std::filesystem::perms::none);
        },
-       geteuid() == 0},
+       kModeZeroReadable},
   };
   const Frame& frame = kForceFrame;
   for (const UnreadableCase& c : cases) {

@@ -1,51 +1,24 @@
-// Black-box runs of the engine binary through the shell, in scratch directories.
+// Black-box runs of the engine binary in scratch directories.
 #include "blackbox.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
-static std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs the engine in `dir` with the shell command `feed` piped or redirected into it
-// (`< input` or `sh feed.sh |` style), then collects its output and removes `dir`.
-static EngineRun RunIn(const std::string& dir, const std::string& feedPrefix,
-                       const std::string& feedSuffix, const std::vector<std::string>& arguments,
-                       int timeoutSeconds) {
-  std::string command = "cd '" + dir + "' && " + feedPrefix + "timeout " +
-                        std::to_string(timeoutSeconds) + " '" + TORVANE_BINARY + "'";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += feedSuffix + " > output 2> errors";
-  const int status = std::system(command.c_str());
-  EngineRun run{ReadFile(dir + "/output"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-  std::system(("rm -rf '" + dir + "'").c_str());
-  return run;
-}
-
-static std::string ScratchDirectory() {
-  char dirTemplate[] = "/tmp/torvane-test-XXXXXX";
-  return mkdtemp(dirTemplate);
-}
+#include "process.h"
 
 EngineRun RunEngine(const std::string& input, const std::vector<std::string>& arguments,
                     const std::string* settingsFile, int timeoutSeconds) {
-  const std::string dir = ScratchDirectory();
-  std::ofstream(dir + "/input", std::ios::binary) << input;
+  const std::string dir = MakeScratchDirectory("torvane-test");
   if (settingsFile) std::ofstream(dir + "/torvane.ini", std::ios::binary) << *settingsFile;
-  return RunIn(dir, "", " < input", arguments, timeoutSeconds);
+  const ProgramRun run = RunProgram(TORVANE_BINARY, arguments, dir, input, timeoutSeconds);
+  RemoveScratchDirectory(dir);
+  return EngineRun{run.output, run.exitCode};
 }
 
 std::vector<TimedLine> ReadSession(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   std::vector<TimedLine> lines;
-  std::istringstream in(ReadFile(path));
-  for (std::string line; std::getline(in, line);) {
+  for (std::string line; std::getline(file, line);) {
     const size_t tab = line.find('\t');
     if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
     lines.push_back({std::stod(line.substr(0, tab)), line.substr(tab + 1)});
@@ -55,22 +28,19 @@ std::vector<TimedLine> ReadSession(const std::string& path) {
 
 EngineRun ReplayToEngine(const std::vector<TimedLine>& lines, double longestPause,
                          int timeoutSeconds) {
-  const std::string dir = ScratchDirectory();
-  // A shell script that writes each line at its time: sleeps, and printf with the
-  // line in single quotes (a quote inside it closed, escaped and reopened).
-  std::ofstream feed(dir + "/feed.sh", std::ios::binary);
+  EngineSession session;
   double previous = 0;
   for (const TimedLine& line : lines) {
     double pause = line.at - previous;
     if (pause > longestPause) pause = longestPause;
-    if (pause > 0.0005) feed << "sleep " << pause << "\n";
+    // Waiting for a text that never comes reads the output meanwhile, so that a full pipe
+    // never holds the engine up.
+    if (pause > 0.0005) session.WaitFor("\n\x01\n", static_cast<int>(pause * 1000));
     previous = line.at;
-    std::string quoted;
-    for (const char c : line.text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    feed << "printf '%s\\n' '" << quoted << "'\n";
+    session.Send(line.text + "\n");
   }
-  feed.close();
-  return RunIn(dir, "sh feed.sh | ", "", {}, timeoutSeconds);
+  const int exitCode = session.Finish(timeoutSeconds * 1000);
+  return EngineRun{session.Output(), exitCode};
 }
 
 std::vector<std::string> Lines(const std::string& output) {

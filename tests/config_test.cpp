@@ -12,6 +12,7 @@
 
 #include "blackbox.h"
 #include "config/settings.h"
+#include "process.h"
 
 namespace {
 
@@ -168,13 +169,11 @@ class SettingsState : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = settings;
-    char dir[] = "/tmp/torvane-config-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = MakeScratchDirectory("torvane-config");
   }
   void TearDown() override {
     settings = saved_;
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    RemoveScratchDirectory(dir_);
   }
   // Reads `text` as a settings file, output discarded.
   void Read(const std::string& text) {

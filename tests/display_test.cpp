@@ -65,7 +65,10 @@ void Play(Square from, Square to, uint8_t flags = 0) {
 
 // Feeds `script` to the edit reader, then puts standard input back.
 std::string Edit(const std::string& script, int mover = kWhite) {
-  FILE* stream = fmemopen(const_cast<char*>(script.data()), script.size(), "r");
+  // A temporary file rather than fmemopen, which the Windows C library lacks.
+  FILE* stream = tmpfile();
+  fwrite(script.data(), 1, script.size(), stream);
+  rewind(stream);
   inputStream = stream;
   std::string output = Capture([mover] { EditPosition(mover); });
   inputStream = stdin;

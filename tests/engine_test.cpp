@@ -175,11 +175,15 @@ TEST_F(PositionTest, InitialPositionListsKingsAndMaterial) {
 }
 
 TEST(Keys, GeneratorMatchesDrand48) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows C library has no drand48; the Linux build compares with it";
+#else
   for (uint32_t seed : {0u, 1u, 12345u, 4294967295u}) {
     SeedHashRandom(seed);
     srand48(static_cast<long>(seed));
     for (int i = 0; i < 1000; i++) ASSERT_EQ(HashRandom(), drand48()) << seed << " " << i;
   }
+#endif
 }
 
 TEST(Keys, WordsInRangeAndUnique) {

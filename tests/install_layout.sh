@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary DESTDIR, with the configured prefix and with --prefix:
-# exactly the engine under games/, the manual page in section 6 and xboard's plugin file,
-# each one what it should be.
+# exactly the engine under games/, the compressed manual page in section 6, xboard's plugin
+# file and the copyright file and compressed changelog, each one what it should be.
 # Usage: install_layout.sh CMAKE BUILD_DIR CONFIGURED_PREFIX
 set -u
 cmake=$1 build=$2 configured_prefix=$3
@@ -21,7 +21,8 @@ for case in "$configured_prefix|" "/usr|--prefix /usr" "/opt/torvane|--prefix /o
     { fail "cmake --install $args:"; cat "$work/log"; continue; }
   expected=$(printf '%s\n' "$root$prefix/games/torvane" \
     "$root$prefix/share/games/plugins/xboard/torvane.eng" \
-    "$root$prefix/share/man/man6/torvane.6" | sort)
+    "$root$prefix/share/man/man6/torvane.6.gz" "$root$prefix/share/doc/torvane/copyright" \
+    "$root$prefix/share/doc/torvane/changelog.gz" | sort)
   installed=$(find "$root" -type f -o -type l | sort)
   [ "$installed" = "$expected" ] || fail "prefix $prefix: installed files are"$'\n'"$installed"
   engine="$root$prefix/games/torvane"
@@ -39,10 +40,19 @@ for case in "$configured_prefix|" "/usr|--prefix /usr" "/opt/torvane|--prefix /o
 done
 
 # The manual page: groff finds nothing to warn about, and its name line is Torvane's.
-page="$work/1$configured_prefix/share/man/man6/torvane.6"
-warnings=$(groff -man -ww -z "$page" 2>&1)
+page=$(gzip -dc "$work/1$configured_prefix/share/man/man6/torvane.6.gz")
+warnings=$(groff -man -ww -z <<<"$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warns about the manual page:"$'\n'"$warnings"
-grep -q '^torvane \\- chess engine' "$page" || fail "the manual page has no NAME line for torvane"
+grep -q '^torvane \\- chess engine' <<<"$page" || fail "the manual page has no NAME line for torvane"
+
+# The documents: the copyright file in Debian's machine-readable form naming the licence,
+# and a changelog whose first entry is this version.
+doc="$work/1$configured_prefix/share/doc/torvane"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$doc/copyright" &&
+  grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file is not machine-readable GPL-3+"
+version=$(sed -n 's/^project(Torvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^torvane ($version) " ||
+  fail "the changelog does not start with version $version"
 
 [ $failures -eq 0 ] || exit 1
 echo "install_layout: layout, engine, plugin file and manual page checked"

@@ -3,8 +3,6 @@
 #include "engine/movegen.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include "engine/makemove.h"
 #include "engine/position.h"
 #include "eval/evaltables.h"
+#include "process.h"
 #include "search/game.h"
 
 namespace {
@@ -595,91 +594,70 @@ TEST_F(MoveGenTest, EveryNodeOfTheReferenceTreesIsConsistent) {
 // ---------------------------------------------------------------------------
 // The perft tool
 
-struct ToolRun {
-  std::string out;
-  std::string err;
-  int status;
-};
-
-// Runs build/torvane-perft (next to the engine binary) with `arguments` in shell syntax.
-ToolRun RunPerft(const std::string& arguments) {
-  std::string tool = TORVANE_BINARY;
-  tool = tool.substr(0, tool.rfind('/') + 1) + "torvane-perft";
-  char directory[] = "/tmp/movegen_test_XXXXXX";
-  if (mkdtemp(directory) == nullptr) return {"", "mkdtemp failed", -1};
-  const std::string dir = directory;
-  const std::string command = "'" + tool + "' " + arguments + " >" + dir + "/out 2>" + dir + "/err";
-  const int raw = system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  auto slurp = [](const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
-  run.out = slurp(dir + "/out");
-  run.err = slurp(dir + "/err");
-  system(("rm -rf '" + dir + "'").c_str());
+// Runs build/torvane-perft (next to the engine binary) with `arguments`.
+ProgramRun RunPerft(const std::vector<std::string>& arguments) {
+  const std::string dir = MakeScratchDirectory("movegen_test");
+  const ProgramRun run = RunProgram(BuildProgram("torvane-perft"), arguments, dir, "");
+  RemoveScratchDirectory(dir);
   return run;
 }
 
 TEST(PerftTool, DivideListsRootMovesInGenerationOrder) {
-  const ToolRun run = RunPerft("--divide '8/4P3/8/8/8/8/8/k3K3 w - - 0 1' 2");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
+  const ProgramRun run = RunPerft({"--divide", "8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "2"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output,
             "e1e2: 3\ne1f1: 3\ne1d1: 3\ne1f2: 3\ne1d2: 3\ne7e8q: 3\ne7e8n: 3\ne7e8r: 3\ne7e8b: 3\n"
             "\nNodes searched: 27\n");
-  EXPECT_NE(run.err.find("27 nodes in "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(" Mnps)"), std::string::npos) << run.err;
+  EXPECT_NE(run.errors.find("27 nodes in "), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(" Mnps)"), std::string::npos) << run.errors;
 }
 
 TEST(PerftTool, CountsAndSuiteResults) {
-  ToolRun run = RunPerft("'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' 3");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Nodes searched: 8902\n");
+  ProgramRun run = RunPerft({"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "3"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "Nodes searched: 8902\n");
 
-  char path[] = "/tmp/movegen_suite_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
+  const std::string dir = MakeScratchDirectory("movegen_suite");
+  const std::string path = dir + "/suite.epd";
   const std::string suite =
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ;D1 20 ;D2 400 ;D3 8903\n"
       "4k3/8/8/8/8/8/8/4K2R w K - 0 1 ;D1 15 ;D2 66 ;D3 1197\n";
-  ASSERT_EQ(write(fd, suite.data(), suite.size()), static_cast<ssize_t>(suite.size()));
-  close(fd);
-  run = RunPerft(std::string("--suite ") + path);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
+  std::ofstream(path, std::ios::binary) << suite;
+  run = RunPerft({"--suite", path});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output,
             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 depth 3: expected 8903, "
             "counted 8902\n1 passed, 1 failed\n");
-  run = RunPerft(std::string("--suite ") + path + " --depth 2");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2 passed, 0 failed\n");
-  run = RunPerft(std::string("--suite ") + path + " --max-nodes 8000");  // skips 8903
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2 passed, 0 failed\n");
-  unlink(path);
+  run = RunPerft({"--suite", path, "--depth", "2"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "2 passed, 0 failed\n");
+  run = RunPerft({"--suite", path, "--max-nodes", "8000"});  // skips 8903
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "2 passed, 0 failed\n");
+  RemoveScratchDirectory(dir);
 }
 
 TEST(PerftTool, BadInputGivesOneLineAndStatusTwo) {
-  const char* cases[] = {
-      "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1' 2",  // short rank
-      "'rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1' 2",   // missing king
-      "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' two",
-      "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' -1",
-      "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'",
-      "--suite /nonexistent/reference.epd",
-      "--suite /dev/null --depth x",
-      "--suite /tmp",  // a directory
-      "--suite /dev/null --max-nodes",
+  const std::string fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  const std::string suite = TORVANE_TEST_DATA "/reference.epd";
+  const std::vector<std::vector<std::string>> cases = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", "2"},  // short rank
+      {"rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", "2"},   // missing king
+      {fen, "two"},
+      {fen, "-1"},
+      {fen},
+      {"--suite", "/nonexistent/reference.epd"},
+      {"--suite", suite, "--depth", "x"},
+      {"--suite", TORVANE_TEST_DATA},  // a directory
+      {"--suite", suite, "--max-nodes"},
   };
-  for (const char* arguments : cases) {
-    SCOPED_TRACE(arguments);
-    const ToolRun run = RunPerft(arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // or a two-line usage
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.back());
+    const ProgramRun run = RunPerft(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;  // or a two-line usage
   }
 }
 

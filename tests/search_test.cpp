@@ -22,6 +22,7 @@
 #include "engine/position.h"
 #include "eval/evaltables.h"
 #include "eval/leaf.h"
+#include "process.h"
 #include "protocol/clock.h"
 #include "protocol/commands.h"
 #include "protocol/display.h"
@@ -1146,14 +1147,11 @@ TEST(SearchGames, StoppedSearchesLeakNoScore) {
 // The bench prepares each position as an engine turn does, so its endings are searched
 // with the endgame tables and the signature covers that branch.
 TEST(Bench, EndingsAreSearchedInTheEndgamePhase) {
-  std::string tool = TORVANE_BINARY;
-  tool = tool.substr(0, tool.rfind('/') + 1) + "torvane-bench";
-  FILE* pipe = popen(("'" + tool + "' 1").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  EXPECT_EQ(pclose(pipe), 0);
+  const std::string dir = MakeScratchDirectory("search_test");
+  const ProgramRun run = RunProgram(BuildProgram("torvane-bench"), {"1"}, dir, "");
+  RemoveScratchDirectory(dir);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string& output = run.output;
   int endings = 0, middlegames = 0;
   for (const std::string& line : Lines(output)) {
     if (line.rfind("Nodes:", 0) == 0 || line.rfind("NPS:", 0) == 0) continue;

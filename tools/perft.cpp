@@ -180,6 +180,15 @@ bool ParseSuiteLine(const std::string& text, SuiteLine& line, std::string& why) 
   return true;
 }
 
+// Reads one line of any length into `text`, its newline dropped; false at the end of the
+// file. (POSIX getline would do, but the Windows C library has none.)
+bool ReadLine(FILE* file, std::string& text) {
+  text.clear();
+  int c;
+  while ((c = fgetc(file)) != EOF && c != '\n') text += static_cast<char>(c);
+  return c != EOF || !text.empty();
+}
+
 // Checks every line of the suite at its listed depths up to `depthLimit`, leaving out
 // counts above `maxNodes` (a budget for quick runs).
 int RunSuite(const char* path, long depthLimit, uint64_t maxNodes) {
@@ -188,11 +197,9 @@ int RunSuite(const char* path, long depthLimit, uint64_t maxNodes) {
   int passed = 0, failed = 0, lineNumber = 0;
   uint64_t totalNodes = 0;
   const Clock::time_point start = Clock::now();
-  char* buffer = nullptr;
-  size_t capacity = 0;
-  while (getline(&buffer, &capacity, file) >= 0) {
+  std::string text;
+  while (ReadLine(file, text)) {
     lineNumber++;
-    std::string text(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos || text[0] == '#') continue;
     SuiteLine line;
@@ -218,7 +225,6 @@ int RunSuite(const char* path, long depthLimit, uint64_t maxNodes) {
     else
       failed++;
   }
-  free(buffer);
   const bool readError = ferror(file) != 0;
   fclose(file);
   if (readError) BadInput("cannot read suite file \"%s\"", path);
