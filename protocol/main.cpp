@@ -4,6 +4,11 @@
 #include <csignal>
 #include <cstdio>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "config/settings.h"
 #include "protocol/loop.h"
 
@@ -13,6 +18,12 @@ int main(int argc, char** argv) {
   if (!isatty(STDIN_FILENO)) signal(SIGINT, SIG_IGN);
   setvbuf(stdout, nullptr, _IONBF, 0);
   setvbuf(stdin, nullptr, _IONBF, 0);
+#ifdef _WIN32
+  // Binary input: in text mode a Ctrl-Z byte reads as the end of input, and a CR may be
+  // held back where the analysis's check for waiting input cannot see it. A CR before the
+  // newline is a blank to the commands.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   InstallFailureHandlers();
   ReadSwitches(argc, argv);
   PrintBanner();
