@@ -14,6 +14,9 @@ constexpr int kCoordinateTextSize = 6;
 struct MoveTextForm {
   int engineSide;
   bool forceMode;
+  // Piece and promotion letters written as blanks, so that a text compares by squares
+  // alone (the move input's matching).
+  bool blankLetters = false;
 };
 
 // Copies a move text into an 8-byte PathMove field; the nine-character force-mode

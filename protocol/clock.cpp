@@ -9,19 +9,19 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "protocol/loop.h"
+#include "protocol/session.h"
 #include "search/search.h"
 
-int timeBudget;
-// The engine's clock as the last time command gave it, in centiseconds; only such a
-// reading bounds the hard limit (level's base, in minutes, also lands in timeLeft).
-static bool clockGiven;
-static int clockReading;
-int movesPerSession = 40;
-int increment;
-int timeLeft;
-int movesLeft;
-int movesLeftTenth;
+TimeControl timeControl;
+TurnBudget turnBudget;
+
+void ResetTimeControl() {
+  timeControl = TimeControl{};
+}
+
+void ResetBudget() {
+  turnBudget = TurnBudget{};
+}
 
 int8_t ClampDepth(int depth) {
   if (depth < kMinDepthLimit) return kMinDepthLimit;
@@ -58,29 +58,29 @@ void LevelCommand(const char* line) {
     int moves = numbers[0];
     if (moves > kMaxMovesPerSession) moves = kMaxMovesPerSession;
     if (moves < -kMaxMovesPerSession) moves = -kMaxMovesPerSession;
-    movesPerSession = moves;
+    timeControl.movesPerSession = moves;
   }
-  if (read >= 2) timeLeft = numbers[1];
-  if (read >= 3) increment = numbers[2];
+  if (read >= 2) timeControl.timeLeft = numbers[1];
+  if (read >= 3) timeControl.increment = numbers[2];
 }
 
 void TimeCommand(const char* line) {
   int centiseconds = 0;
   if (ReadNumbers(AfterWord(line, "time"), &centiseconds, 1) != 1) return;
-  timeLeft = centiseconds;
-  clockReading = centiseconds;
-  clockGiven = true;
-  movesLeftTenth = movesLeft / 10;
+  timeControl.timeLeft = centiseconds;
+  timeControl.clockReading = centiseconds;
+  timeControl.clockGiven = true;
+  turnBudget.movesLeftTenth = timeControl.movesLeft / 10;
   // A twentieth of the clock, plus the increment less one second, plus a few ms.
-  const int64_t budget = (static_cast<int64_t>(increment) - 1) * 1000 +
-                         (static_cast<int64_t>(centiseconds) / 20) * 10 + movesLeftTenth;
-  timeBudget = ClampToInt(budget);
+  const int64_t budget = (static_cast<int64_t>(timeControl.increment) - 1) * 1000 +
+                         (static_cast<int64_t>(centiseconds) / 20) * 10 + turnBudget.movesLeftTenth;
+  turnBudget.timeBudget = ClampToInt(budget);
 }
 
 void StCommand(const char* line) {
   int seconds = 0;
   if (ReadNumbers(AfterWord(line, "st"), &seconds, 1) != 1) return;
-  timeBudget = ClampToInt(static_cast<int64_t>(seconds) * 1000);
+  turnBudget.timeBudget = ClampToInt(static_cast<int64_t>(seconds) * 1000);
 }
 
 void SdCommand(const char* line) {
@@ -89,29 +89,32 @@ void SdCommand(const char* line) {
   // The limit is an 8-bit store (300 gives 44); what the search cannot handle is clamped.
   limits.depthLimit = ClampDepth(static_cast<int8_t>(depth & 0xff));
   // About nine hours: the depth alone ends the search until time or st set a budget.
-  timeBudget = kDepthOnlyBudget;
+  turnBudget.timeBudget = kDepthOnlyBudget;
   printf("\ndepth set to %d\n", depth);
 }
 
 void GoClock(int count) {
   if (count > 0) {
-    movesLeft = ClampToInt(static_cast<int64_t>(movesPerSession) - count / 2);
-    movesLeftTenth = movesLeft / 10;
-    timeBudget = ClampToInt(static_cast<int64_t>(timeBudget) + movesLeftTenth);
-    moveCount = count / 2 + 1;
+    timeControl.movesLeft =
+        ClampToInt(static_cast<int64_t>(timeControl.movesPerSession) - count / 2);
+    turnBudget.movesLeftTenth = timeControl.movesLeft / 10;
+    turnBudget.timeBudget =
+        ClampToInt(static_cast<int64_t>(turnBudget.timeBudget) + turnBudget.movesLeftTenth);
+    play.moveCount = count / 2 + 1;
   } else {
-    moveCount = count + 1;
+    play.moveCount = count + 1;
   }
 }
 
 void StartTurnClock() {
   limits.depthLimit = ClampDepth(limits.depthLimit);
   const int64_t now = ProcessClock();
-  limits.searchDeadline = ClampToInt(now + timeBudget);
+  limits.searchDeadline = ClampToInt(now + turnBudget.timeBudget);
   // An iteration may start just before the deadline and run far past it; the search
   // stops for good at three budgets, and never after half of the clock that is left.
-  int64_t allowance = 3 * static_cast<int64_t>(timeBudget);
-  if (clockGiven)
-    allowance = std::min<int64_t>(allowance, static_cast<int64_t>(clockReading) * 10 / 2);
+  int64_t allowance = 3 * static_cast<int64_t>(turnBudget.timeBudget);
+  if (timeControl.clockGiven)
+    allowance =
+        std::min<int64_t>(allowance, static_cast<int64_t>(timeControl.clockReading) * 10 / 2);
   limits.hardDeadline = ClampToInt(now + std::max<int64_t>(allowance, kLeastSearchTime));
 }

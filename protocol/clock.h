@@ -3,14 +3,31 @@
 
 #include <cstdint>
 
-extern int timeBudget;
+// The time control and the clock as the GUI gave them; they outlive a game.
+struct TimeControl {
+  int movesPerSession = 40;
+  int increment = 0;
+  int timeLeft = 0;
+  int movesLeft = 0;
+  // The engine's clock as the last time command gave it, in centiseconds; only such a
+  // reading bounds the hard limit (level's base, in minutes, also lands in timeLeft).
+  bool clockGiven = false;
+  int clockReading = 0;
+};
+extern TimeControl timeControl;
+void ResetTimeControl();
+
+// The time an engine turn may take, and its share of the moves left; new starts it
+// afresh.
+struct TurnBudget {
+  int timeBudget = 0;
+  int movesLeftTenth = 0;
+};
+extern TurnBudget turnBudget;
+void ResetBudget();
+
 // The least time a turn may take before the hard stop (milliseconds).
 constexpr int kLeastSearchTime = 100;
-extern int movesPerSession;
-extern int increment;
-extern int timeLeft;
-extern int movesLeft;
-extern int movesLeftTenth;
 
 // The lowest depth limit the root search handles (the highest is kMaxDepthLimit of
 // search/search.h); sd and the engine turn keep limits.depthLimit inside the two.

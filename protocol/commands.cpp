@@ -7,96 +7,66 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "engine/keys.h"
-#include "engine/position.h"
 #include "protocol/clock.h"
-#include "protocol/display.h"
 #include "protocol/gameend.h"
-#include "protocol/loop.h"
+#include "protocol/input.h"
 #include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
 #include "search/game.h"
 #include "search/search.h"
-
-char opponentName[256];
-int postThinking = 1;
 
 namespace {
 
 // Lower-case letters that occur in no coordinate move, and the digits 9 and 0.
 constexpr const char* kNoMoveCharacters = "ijklmopstuvwxyz90";
 
-// True once new has set up the tables and keys of a game.
-bool gameSetUp;
-
-// True while the commands since the last black or a2a3 have all been force: the GUI's
-// mark that the position it sets up next with edit has black to move. xboard plays a2a3
-// in the initial position (or sends black when it has no pawn on a2 to play it with);
-// PyChess sends a2a3 wherever it stands, legal there or not.
-bool blackPending;
-
-void NewGame();
-
 // Many GUIs never send new: the first command that concerns a game finds one set up
 // exactly as new sets it up, and then acts on it.
 void EnsureGame() {
-  if (!gameSetUp) NewGame();
+  if (!play.gameSetUp) NewGame();
 }
 
 // Commands that act on the position need a playable one: after an edit that left none
 // they are refused and change nothing.
 bool RequireGame() {
   EnsureGame();
-  if (gameReady) return true;
-  printf("Error (no playable position): %s\n", commandWord);
+  if (play.gameReady) return true;
+  printf("Error (no playable position): %s\n", input.commandWord);
   return false;
 }
 
 // The first word after `word` on the input line into `into` (kLineSize bytes);
 // false when the line does not begin with `word` or has no further word.
 bool WordAfter(const char* word, char* into) {
-  const char* rest = AfterWord(inputLine, word);
+  const char* rest = AfterWord(input.inputLine, word);
   return rest != nullptr && sscanf(rest, "%255s", into) == 1;
-}
-
-void NewGame() {
-  // Step 1. Settings, tables, keys, initial position; the engine plays black.
-  InitGame();
-  engineSide = kBlack;
-  moveCount = 0;
-  // Step 2. On an ICS, thank the opponent.
-  if (icsMode) printf("tellics say Thanks for playing me!\n");
-  // Step 3. All four castling rights, folded into the key of the current ply.
-  history.castlingRights[history.ply] = kAllCastling;
-  for (uint8_t right = 1; right <= 8; right = static_cast<uint8_t>(right << 1))
-    XorKey(CurrentKey(), CastlingKey(right));
-  MarkSetupComplete();
-  gameSetUp = true;
 }
 
 // Each action returns false to hand its word to the move rule.
 bool Quit() {
   printf("\ntorvane terminating!\n");
-  if (icsMode) printf("tellics say torvane terminating!\n");
+  if (modes.icsMode) printf("tellics say torvane terminating!\n");
   EndProcess(0);
 }
 
 bool Exit() {
-  if (!analyzeMode) return false;
-  analyzeMode = 0;
+  if (!modes.analyzeMode) return false;
+  modes.analyzeMode = 0;
   // Back to the state the GUI put the engine in before analyze, force mode: left out
   // of it, the engine would start to play a move the GUI never asked for.
-  engineSide = kBlack;
-  forceMode = 1;
+  play.engineSide = kBlack;
+  play.forceMode = 1;
   return true;
 }
 
 bool Go() {
   if (!RequireGame()) return true;
   // Step 1. The engine plays the side to move.
-  engineSide = sideToMove;
-  forceMode = 0;
+  play.engineSide = sideToMove;
+  play.forceMode = 0;
   // Step 2. Moves left and time budget from the move count.
-  GoClock(moveCount);
+  GoClock(play.moveCount);
   return true;
 }
 
@@ -106,7 +76,7 @@ bool New() {
 }
 
 bool Sd() {
-  SdCommand(inputLine);
+  SdCommand(input.inputLine);
   return true;
 }
 
@@ -147,13 +117,13 @@ bool Memory() {
 
 bool Ics() {
   // "ics -" leaves server mode; any server name enters it.
-  icsMode = !(strlen(inputLine) > 4 && inputLine[4] == '-');
+  modes.icsMode = !(strlen(input.inputLine) > 4 && input.inputLine[4] == '-');
   return true;
 }
 
 bool Told() {
   // The text after "told " goes back to the server with its newline.
-  printf("tellics kibitz %s\n", strlen(inputLine) >= 5 ? inputLine + 5 : "");
+  printf("tellics kibitz %s\n", strlen(input.inputLine) >= 5 ? input.inputLine + 5 : "");
   printf("tellics draw\n");
   return true;
 }
@@ -167,14 +137,14 @@ bool Edit() {
   // values) that new prepares. The side to move stays as it is, unless the GUI has just
   // marked the position as black to move.
   EnsureGame();
-  EditPosition(blackPending ? kBlack : sideToMove);
+  EditPosition(play.blackPending ? kBlack : sideToMove);
   return true;
 }
 
 bool SetBoard() {
   EnsureGame();
   // A line that starts with blanks has no arguments read, as for the clock commands.
-  const char* fen = AfterWord(inputLine, "setboard");
+  const char* fen = AfterWord(input.inputLine, "setboard");
   if (fen == nullptr) fen = "";
   fen += strspn(fen, " \t");
   char text[kLineSize];
@@ -184,19 +154,19 @@ bool SetBoard() {
 }
 
 bool White() {
-  engineSide = settings.swapColourCommands ? kWhite : kBlack;
+  play.engineSide = settings.swapColourCommands ? kWhite : kBlack;
   return true;
 }
 
 bool Black() {
-  engineSide = settings.swapColourCommands ? kBlack : kWhite;
-  moveCount++;
+  play.engineSide = settings.swapColourCommands ? kBlack : kWhite;
+  play.moveCount++;
   return true;
 }
 
 bool Force() {
-  engineSide = kBlack;
-  forceMode = 1;
+  play.engineSide = kBlack;
+  play.forceMode = 1;
   return true;
 }
 
@@ -206,12 +176,12 @@ bool Draw() {
 }
 
 bool Result() {
-  engineSide = kBlack;
+  play.engineSide = kBlack;
   return true;
 }
 
 bool St() {
-  StCommand(inputLine);
+  StCommand(input.inputLine);
   return true;
 }
 
@@ -243,7 +213,7 @@ bool Remove() {
 
 bool Ping() {
   // The number follows the first word; without one there is nothing to answer.
-  const char* rest = inputLine + strspn(inputLine, " \t\r\n\v\f");
+  const char* rest = input.inputLine + strspn(input.inputLine, " \t\r\n\v\f");
   rest += strcspn(rest, " \t\r\n\v\f");
   int number = 0;
   if (ReadNumbers(rest, &number, 1) == 1) printf("pong %d\n", number);
@@ -251,50 +221,50 @@ bool Ping() {
 }
 
 bool Name() {
-  WordAfter("name", opponentName);
-  printf("opponent's name is %s\n", opponentName);
-  if (icsMode) printf("tellics say Torvane is playing %s\n", opponentName);
+  WordAfter("name", modes.opponentName);
+  printf("opponent's name is %s\n", modes.opponentName);
+  if (modes.icsMode) printf("tellics say Torvane is playing %s\n", modes.opponentName);
   return true;
 }
 
 bool Analyze() {
   if (!RequireGame()) return true;
-  analyzeMode = 1;
-  forceMode = 0;
-  engineSide = sideToMove;
+  modes.analyzeMode = 1;
+  play.forceMode = 0;
+  play.engineSide = sideToMove;
   return true;
 }
 
 bool Time() {
-  TimeCommand(inputLine);
+  TimeCommand(input.inputLine);
   return true;
 }
 
 bool Level() {
-  LevelCommand(inputLine);
+  LevelCommand(input.inputLine);
   return true;
 }
 
 bool StopPlaying() {
   // Only after a search; the search has ended by the time this is read.
-  if (bestMove.from != 0) LeavePlay();
+  if (lastSearch.bestMove.from != 0) LeavePlay();
   return true;
 }
 
 bool Post() {
-  postThinking = 1;
+  modes.postThinking = 1;
   printf("Thinking output (pv lines) is on\n");
   return true;
 }
 
 bool NoPost() {
-  postThinking = 0;
+  modes.postThinking = 0;
   printf("Thinking output (pv lines) is off\n");
   return true;
 }
 
 bool Xboard() {
-  xboardMode = 1;
+  modes.xboardMode = 1;
   printf("feature done=0\n");
   return true;
 }
@@ -359,34 +329,33 @@ constexpr Command kCommands[] = {
 // has (silent until a move has been counted), else a move, answered when it names no
 // legal move of the position.
 void MoveRule() {
-  if (strpbrk(inputLine, kNoMoveCharacters) != nullptr) {
-    if (moveCount != 0) printf("Error (unknown command): %s\n", commandWord);
+  if (strpbrk(input.inputLine, kNoMoveCharacters) != nullptr) {
+    if (play.moveCount != 0) printf("Error (unknown command): %s\n", input.commandWord);
     return;
   }
   if (!RequireGame()) return;
   char typed[kLineSize];
-  memcpy(typed, commandWord, sizeof typed);
-  if (!ParseUserMove(commandWord)) printf("Illegal move: %s\n", typed);
+  memcpy(typed, input.commandWord, sizeof typed);
+  const MoveWordResult result = ParseUserMove(input.commandWord);
+  // The castling bonus wraps as the 16-bit score does.
+  lastSearch.lastScore = static_cast<int16_t>(lastSearch.lastScore + result.scoreBonus);
+  if (!result.taken) printf("Illegal move: %s\n", typed);
 }
 
 }  // namespace
 
-void ResetCommandState() {
-  gameSetUp = false;
-  blackPending = false;
-}
-
 void DispatchCommand() {
   // The word is read before it runs: a move word may be rewritten in place.
-  const bool isForce = strcmp(commandWord, "force") == 0;
-  const bool marksBlack = strcmp(commandWord, "black") == 0 || strcmp(commandWord, "a2a3") == 0;
+  const bool isForce = strcmp(input.commandWord, "force") == 0;
+  const bool marksBlack =
+      strcmp(input.commandWord, "black") == 0 || strcmp(input.commandWord, "a2a3") == 0;
   const Command* taken = nullptr;
   for (const Command& command : kCommands)
-    if (strcmp(commandWord, command.word) == 0) {
+    if (strcmp(input.commandWord, command.word) == 0) {
       taken = &command;
       break;
     }
   if (taken != nullptr && taken->scope == Scope::kGame) EnsureGame();
   if (taken == nullptr || !taken->act()) MoveRule();
-  if (!isForce) blackPending = marksBlack;
+  if (!isForce) play.blackPending = marksBlack;
 }

@@ -6,20 +6,18 @@
 #include <cstdio>
 
 #include "engine/board.h"
-#include "protocol/loop.h"
+#include "protocol/input.h"
+#include "protocol/session.h"
 
-int resignCount;
-int futileAnnounced;
-int userDrawOffers;
-int drawOffered;
-int futilePosition;
-int insufficientMaterial;
-int repetitionDraw;
-int fiftyMoveDraw;
+GameEndState gameEnd;
+
+void ResetGameEnd() {
+  gameEnd = GameEndState{};
+}
 
 void ApplyMaterialVerdict(const MaterialVerdict& verdict) {
-  if (verdict.insufficientMaterial) insufficientMaterial = 1;
-  if (verdict.futilePosition) drawOffered = futilePosition = 1;
+  if (verdict.insufficientMaterial) gameEnd.insufficientMaterial = 1;
+  if (verdict.futilePosition) gameEnd.drawOffered = gameEnd.futilePosition = 1;
 }
 
 void AnnounceGamePhase(bool switched) {
@@ -37,8 +35,8 @@ int PliesSinceIrreversible() {
 // Sets the two rule flags from the game position at the current ply. The search
 // writes the same flags for its own lines, so they are recomputed here.
 static void FindRuleDraws() {
-  repetitionDraw = GameRepetitionCount() >= 3;
-  fiftyMoveDraw = PliesSinceIrreversible() >= kFiftyMovePlies;
+  gameEnd.repetitionDraw = GameRepetitionCount() >= 3;
+  gameEnd.fiftyMoveDraw = PliesSinceIrreversible() >= kFiftyMovePlies;
 }
 
 static bool ClaimDraw(const char* reason) {
@@ -50,32 +48,32 @@ static bool ClaimDraw(const char* reason) {
 // The repetition and fifty-move claims, in that order.
 static bool ClaimRuleDraw() {
   FindRuleDraws();
-  if (repetitionDraw) return ClaimDraw("Draw by three-fold repetition");
-  if (fiftyMoveDraw) return ClaimDraw("Draw by fifty move rule");
+  if (gameEnd.repetitionDraw) return ClaimDraw("Draw by three-fold repetition");
+  if (gameEnd.fiftyMoveDraw) return ClaimDraw("Draw by fifty move rule");
   return false;
 }
 
 bool CheckResignation() {
   // A position that is drawn by rule is claimed below, never resigned.
   FindRuleDraws();
-  if (insufficientMaterial || repetitionDraw || fiftyMoveDraw) return false;
-  if (lastScore >= kResignThreshold) {
-    resignCount = 0;
+  if (gameEnd.insufficientMaterial || gameEnd.repetitionDraw || gameEnd.fiftyMoveDraw) return false;
+  if (lastSearch.lastScore >= kResignThreshold) {
+    gameEnd.resignCount = 0;
     return false;
   }
-  printf("[torvane] score is %d | concede score is -%d\n", lastScore, -kResignThreshold);
-  if (icsMode)
-    printf("tellics whisper [torvane] score is %d | concede score is -%d\n", lastScore,
+  printf("[torvane] score is %d | concede score is -%d\n", lastSearch.lastScore, -kResignThreshold);
+  if (modes.icsMode)
+    printf("tellics whisper [torvane] score is %d | concede score is -%d\n", lastSearch.lastScore,
            -kResignThreshold);
-  if (++resignCount < kResignAfter) return false;
-  printf(engineSide == kWhite ? "0-1 {White resigns}\n" : "1-0 {Black resigns}\n");
+  if (++gameEnd.resignCount < kResignAfter) return false;
+  printf(play.engineSide == kWhite ? "0-1 {White resigns}\n" : "1-0 {Black resigns}\n");
   printf("resign\n");
-  if (icsMode) printf("tellics say I resign\n");
+  if (modes.icsMode) printf("tellics say I resign\n");
   return true;
 }
 
 bool CheckDrawClaims() {
-  if (insufficientMaterial) return ClaimDraw("Draw by insufficient material");
+  if (gameEnd.insufficientMaterial) return ClaimDraw("Draw by insufficient material");
   return ClaimRuleDraw();
 }
 
@@ -84,36 +82,36 @@ bool ClaimDrawAfterMove() {
 }
 
 void ReportScore() {
-  if (icsMode) printf("tellics whisper kibitz %s\n", commandWord);
-  const double pawns = lastScore / 100.0;
+  if (modes.icsMode) printf("tellics whisper kibitz %s\n", input.commandWord);
+  const double pawns = lastSearch.lastScore / 100.0;
   // A score of 0 is written -0.00 and a negative one +-1.50: the sign is only a
   // marker of "not zero".
-  printf("\nbest move score = %s%0.2f\n", lastScore != 0 ? "+" : "-", pawns);
-  if (icsMode) printf("tellics whisper kibitz best move score = %0.2f\n", pawns);
+  printf("\nbest move score = %s%0.2f\n", lastSearch.lastScore != 0 ? "+" : "-", pawns);
+  if (modes.icsMode) printf("tellics whisper kibitz best move score = %0.2f\n", pawns);
 }
 
 static void PrintDrawOffer() {
   printf("\noffer draw\n");
-  if (icsMode) printf("tellics say offer draw\n");
+  if (modes.icsMode) printf("tellics say offer draw\n");
 }
 
 void OfferDraw() {
-  if (moveCount >= 240 && lastScore <= 0 && !drawOffered) {
+  if (play.moveCount >= 240 && lastSearch.lastScore <= 0 && !gameEnd.drawOffered) {
     PrintDrawOffer();
-    drawOffered = 1;
-  } else if (futilePosition && !futileAnnounced) {
+    gameEnd.drawOffered = 1;
+  } else if (gameEnd.futilePosition && !gameEnd.futileAnnounced) {
     printf("\n[Torvane] futile position\n");
     PrintDrawOffer();
-    futileAnnounced = 1;
+    gameEnd.futileAnnounced = 1;
   }
   // Late in the game the offer may be repeated.
-  if (moveCount == 300 || moveCount == 320 || moveCount == 340 || moveCount == 360 ||
-      moveCount == 380)
-    drawOffered = 0;
+  if (play.moveCount == 300 || play.moveCount == 320 || play.moveCount == 340 ||
+      play.moveCount == 360 || play.moveCount == 380)
+    gameEnd.drawOffered = 0;
 }
 
 void AnswerDrawOffer() {
-  if (drawOffered || lastScore <= kAcceptDrawAt) {
+  if (gameEnd.drawOffered || lastSearch.lastScore <= kAcceptDrawAt) {
     printf("\nTorvane accepts your offer!\n");
     PrintDrawOffer();
     return;
@@ -121,21 +119,21 @@ void AnswerDrawOffer() {
   // An interface reads any line holding both "offer" and "draw" as the engine's own
   // offer, and one it has just made itself as an agreed draw: under an interface
   // the decline leaves out "offer".
-  const char* declined = xboardMode ? "draw declined!" : "draw offer declined!";
-  userDrawOffers++;
-  if (userDrawOffers <= 4) {
+  const char* declined = modes.xboardMode ? "draw declined!" : "draw offer declined!";
+  gameEnd.userDrawOffers++;
+  if (gameEnd.userDrawOffers <= 4) {
     printf("\n%s\n", declined);
     printf("Torvane is still optimistic about it's chances\n");
     printf("to win!\n");
-    if (icsMode) {
+    if (modes.icsMode) {
       printf("tellics say %s\n", declined);
       printf("tellics say still optimistic about my chances\n");
     }
-  } else if (userDrawOffers <= 9) {
+  } else if (gameEnd.userDrawOffers <= 9) {
     printf("\n%s\n", declined);
     printf("Will you stop asking me for a draw! Do you think\n");
     printf("I'm stupid or something? - you are going to lose sucker!\n");
   } else {
-    userDrawOffers = 0;  // the tenth goes unanswered and the cycle starts again
+    gameEnd.userDrawOffers = 0;  // the tenth goes unanswered and the cycle starts again
   }
 }

@@ -3,14 +3,20 @@
 
 #include "eval/evaltables.h"
 
-extern int resignCount;
-extern int futileAnnounced;
-extern int userDrawOffers;
-extern int drawOffered;
-extern int futilePosition;
-extern int insufficientMaterial;
-extern int repetitionDraw;
-extern int fiftyMoveDraw;
+// What the game's end depends on: the resignation count, the draw flags and offers.
+// Flags once raised stay raised for the process (one game per process).
+struct GameEndState {
+  int resignCount = 0;
+  int futileAnnounced = 0;
+  int userDrawOffers = 0;
+  int drawOffered = 0;
+  int futilePosition = 0;
+  int insufficientMaterial = 0;
+  int repetitionDraw = 0;
+  int fiftyMoveDraw = 0;
+};
+extern GameEndState gameEnd;
+void ResetGameEnd();
 
 constexpr int kResignThreshold = -900;
 constexpr int kResignAfter = 3;  // consecutive searches below the threshold

@@ -11,9 +11,9 @@
 
 #include "config/settings.h"
 #include "protocol/loop.h"
+#include "protocol/session.h"
 
 int main(int argc, char** argv) {
-  engineSide = kBlack;
   // A GUI may signal the whole process group; the engine announces sigint=0.
   if (!isatty(STDIN_FILENO)) signal(SIGINT, SIG_IGN);
   setvbuf(stdout, nullptr, _IONBF, 0);

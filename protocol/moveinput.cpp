@@ -8,32 +8,19 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
-#include "protocol/loop.h"
+#include "protocol/session.h"
+#include "search/game.h"
 
-int ignoreEmptyMove;
-int whiteCastlingTextUsed;
-int blackCastlingTextUsed;
+MoveInput moveInput;
+
+void ResetMoveInput() {
+  moveInput = MoveInput{};
+}
 
 namespace {
 
 // Compared length of a coordinate word once the dash is in: e2-e4.
 constexpr size_t kCoordinateLength = 5;
-
-// While it lives, piece and promotion letters are blanks in every move text, so the
-// typed word is compared with squares only; the letters come back on every way out.
-struct BlankPieceLetters {
-  BlankPieceLetters() {
-    memset(pieceLetters, '#', sizeof pieceLetters);
-    for (int kind = 0; kind < 6; kind++) {
-      const int code = 2 << kind;
-      pieceLetters[code] = ' ';
-      pieceLetters[code | 1] = ' ';
-    }
-  }
-  ~BlankPieceLetters() { InitPieceLetters(); }
-  BlankPieceLetters(const BlankPieceLetters&) = delete;
-  BlankPieceLetters& operator=(const BlankPieceLetters&) = delete;
-};
 
 bool IsFile(char c) {
   return c >= 'a' && c <= 'h';
@@ -92,17 +79,17 @@ void StripPieceLetter(char* word) {
 
 // The castling words of the side to move become the texts its castling is written with
 // outside force mode; every word adds the castling bonus for each right held.
-// Returns true when the word was rewritten. Only the mover's own words are taken, and
-// short castling is written with its trailing blank: either way round, a refused
-// castling word would play another castling than the one sent. The flags only record
-// that a word was rewritten: were they to stop later rewrites, a castling word refused
-// once, or a castling taken back, would leave the opponent no way to castle.
-bool RewriteCastling(char* word) {
+// Returns true when the word was rewritten; adds the bonus to *scoreBonus. Only the mover's own
+// words are taken, and short castling is written with its trailing blank: either way round, a
+// refused castling word would play another castling than the one sent. The flags only record that a
+// word was rewritten: were they to stop later rewrites, a castling word refused once, or a castling
+// taken back, would leave the opponent no way to castle.
+bool RewriteCastling(char* word, int* scoreBonus) {
   const uint8_t rights = history.castlingRights[history.ply];
   const bool white = sideToMove == kWhite;
-  int& textUsed = white ? whiteCastlingTextUsed : blackCastlingTextUsed;
+  int& textUsed = white ? moveInput.whiteCastlingTextUsed : moveInput.blackCastlingTextUsed;
   if (rights & (white ? kWhiteShort : kBlackShort)) {
-    lastScore = static_cast<int16_t>(lastScore + 40);  // wraps as the 16-bit score does
+    *scoreBonus += 40;
     if (strcmp(word, white ? "e1g1" : "e8g8") == 0) {
       strcpy(word, "0-0 ");  // not a prefix of "0-0-0"
       textUsed = 1;
@@ -110,7 +97,7 @@ bool RewriteCastling(char* word) {
     }
   }
   if (rights & (white ? kWhiteLong : kBlackLong)) {
-    lastScore = static_cast<int16_t>(lastScore + 40);
+    *scoreBonus += 40;
     if (strcmp(word, white ? "e1c1" : "e8c8") == 0) {
       strcpy(word, "0-0-0");
       textUsed = 1;
@@ -139,7 +126,9 @@ void InsertDash(char* word) {
 bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
   // The texts of a move the opponent makes: in analysis the engine "plays" the side to
   // move, and its own texts (Nf3xe5, O-O) would match no typed word.
-  const MoveTextForm form{1 - sideToMove, forceMode != 0};
+  // Piece and promotion letters are blanks: the typed word is compared by its squares
+  // alone, and the move enters the game's history with the same text.
+  const MoveTextForm form{1 - sideToMove, play.forceMode != 0, true};
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
@@ -165,57 +154,85 @@ bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
     return true;
   }
   MakeMove(chosen, form);
-  moveCount++;
+  play.moveCount++;
   return true;
 }
 
 }  // namespace
 
-bool ParseUserMove(char* word) {
-  // Step 1. Letters blank while the texts are compared.
-  BlankPieceLetters blankLetters;
+MoveWordResult ParseUserMove(char* word) {
+  MoveWordResult result{false, 0};
   char typed[kLineSize];
   snprintf(typed, sizeof typed, "%s", word);
 
-  // Step 2. The empty word: the first one after new is ignored, later ones are an error.
-  //    In force mode it names nothing (it would be a prefix of every move).
+  // Step 1. The empty word: the first one after new is ignored, later ones are an error.
+  // In force mode it names nothing (it would be a prefix of every move).
   if (word[0] == '\0') {
-    if (forceMode) return false;
-    if (ignoreEmptyMove) {
-      ignoreEmptyMove = 0;
-      return true;
+    if (play.forceMode) return result;
+    result.taken = true;
+    if (moveInput.ignoreEmptyMove) {
+      moveInput.ignoreEmptyMove = 0;
+      return result;
     }
     printf("Error: (move required)\n");
     LeavePlay();
-    return true;
+    return result;
   }
   StripPieceLetter(word);
 
+  // Step 2. A dashed word is taken as written, a castling word becomes its text.
   // The promotion letter stands right after the to-square.
   char promotionLetter = '\0';
   bool compareAsWritten = false;
-  if (!forceMode) {
+  if (!play.forceMode) {
     if (strchr(word, '-') != nullptr) {
-      // A dashed word is taken as written.
       if (strlen(word) > kCoordinateLength) promotionLetter = word[kCoordinateLength];
       compareAsWritten = true;
-    } else if (RewriteCastling(word)) {
-      return PlayMatchingMove(word, kQueen, typed);
+    } else if (RewriteCastling(word, &result.scoreBonus)) {
+      result.taken = PlayMatchingMove(word, kQueen, typed);
+      return result;
     }
   }
   if (!compareAsWritten) {
     // Step 3. The dash after the from-square (in force mode also into a dashed word).
     const size_t length = strlen(word);
-    if (length < 2) return false;  // not even a square: names no move
+    if (length < 2) return result;  // not even a square: names no move
     if (length > 4) promotionLetter = word[4];
     InsertDash(word);
-    // Step 4. Anything but a file letter first names no move (piece letters are gone).
-    if (!IsFile(word[0])) return false;
+    // Anything but a file letter first names no move (piece letters are gone).
+    if (!IsFile(word[0])) return result;
   }
-  // Step 5. The letter is never compared; it chooses the piece, a queen when there is none.
+  // Step 4. The letter is never compared; it chooses the piece, a queen when there is none.
   Piece promotion = PromotionKind(promotionLetter);
   if (promotion != kEmpty && strlen(word) > kCoordinateLength) word[kCoordinateLength] = '\0';
   if (promotion == kEmpty) promotion = kQueen;
-  // Step 6. Play the first legal move whose text begins with the word.
-  return PlayMatchingMove(word, promotion, typed);
+  // Step 5. Play the first legal move whose text begins with the word.
+  result.taken = PlayMatchingMove(word, promotion, typed);
+  return result;
+}
+
+void UndoMoves(const char* text) {
+  if (history.ply == 0) {
+    printf("Error: no moves to take back\n");
+    LeavePlay();
+    return;
+  }
+  int wanted = 1;
+  if (text != nullptr && text[0] != '\0') {
+    int read;
+    if (sscanf(text, "%d", &read) != 1) return;  // not a number: nothing is taken back
+    wanted = static_cast<int16_t>(read);         // the count is a 16-bit value
+  }
+  const int count = wanted < history.ply ? wanted : history.ply;
+  for (int i = 0; i < count; i++) {
+    // Moves are numbered from the side that moved first at ply 0.
+    const int ply = history.ply;
+    const bool whiteFirst = (sideToMove == kWhite) == (ply % 2 == 0);
+    if (whiteFirst)
+      printf("Undoing move %d.%s", (ply - 1) / 2 + 1, (ply - 1) % 2 ? ".." : "");
+    else
+      printf("Undoing move %d.%s", ply / 2 + 1, ply % 2 ? ".." : "");
+    printf("%s\n", history.historyText[ply - 1]);
+    UnmakeMove();
+  }
 }

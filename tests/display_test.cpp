@@ -14,8 +14,15 @@
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/position.h"
+#include "protocol/clock.h"
 #include "protocol/commands.h"
+#include "protocol/gameend.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
+#include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
+#include "protocol/turn.h"
 #include "search/game.h"
 #include "search/search.h"
 
@@ -69,9 +76,9 @@ std::string Edit(const std::string& script, int mover = kWhite) {
   FILE* stream = tmpfile();
   fwrite(script.data(), 1, script.size(), stream);
   rewind(stream);
-  inputStream = stream;
+  input.inputStream = stream;
   std::string output = Capture([mover] { EditPosition(mover); });
-  inputStream = stdin;
+  input.inputStream = stdin;
   fclose(stream);
   return output;
 }
@@ -80,10 +87,10 @@ class Display : public testing::Test {
  protected:
   void SetUp() override {
     FixHashSeed(11);
-    engineSide = kBlack;
-    forceMode = 0;
+    play.engineSide = kBlack;
+    play.forceMode = 0;
     stopSearch = 0;
-    gameReady = false;
+    play.gameReady = false;
   }
 };
 
@@ -141,7 +148,7 @@ TEST_F(Display, UndoNumbersMovesFromTheSideThatBegan) {
     const std::string output = Capture([&] { UndoMoves(c.count); });
     EXPECT_EQ(output, c.expected) << c.fen << " undo " << c.count;
     EXPECT_EQ(history.ply, c.plyAfter) << c.count;
-    EXPECT_EQ(forceMode, 0) << "undo leaves force mode alone";
+    EXPECT_EQ(play.forceMode, 0) << "undo leaves force mode alone";
     char why[128] = "";
     EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
   }
@@ -149,10 +156,10 @@ TEST_F(Display, UndoNumbersMovesFromTheSideThatBegan) {
 
 TEST_F(Display, UndoWithoutMovesStopsPlay) {
   SetUpFen(kStartFen);
-  engineSide = kWhite;
+  play.engineSide = kWhite;
   EXPECT_EQ(Capture([] { UndoMoves(""); }), "Error: no moves to take back\n");
-  EXPECT_EQ(engineSide, kBlack);
-  EXPECT_EQ(forceMode, 1);
+  EXPECT_EQ(play.engineSide, kBlack);
+  EXPECT_EQ(play.forceMode, 1);
   EXPECT_EQ(stopSearch, 1);
 }
 
@@ -180,15 +187,15 @@ TEST_F(Display, PlacePieceTextRefusesBadTexts) {
   };
   ClearBoard();
   for (const Case& c : cases) {
-    forceMode = 0;
+    play.forceMode = 0;
     const int before = pieceCount[kWhite] + pieceCount[kBlack];
     EXPECT_EQ(Capture([&] { PlacePieceText(c.text); }), c.error) << c.text;
     if (c.error[0] == '\0') {
       EXPECT_EQ(board[c.square], c.piece) << c.text;
-      EXPECT_EQ(forceMode, 0) << c.text;
+      EXPECT_EQ(play.forceMode, 0) << c.text;
     } else {
       EXPECT_EQ(pieceCount[kWhite] + pieceCount[kBlack], before) << c.text;
-      EXPECT_EQ(forceMode, 1) << c.text;
+      EXPECT_EQ(play.forceMode, 1) << c.text;
     }
   }
 }
@@ -206,7 +213,7 @@ TEST_F(Display, SeventeenthPieceIsRefusedWithoutOverflow) {
   EXPECT_EQ(pieceCount[kWhite], 16);
   EXPECT_EQ(board[MakeSquare(5, 1)], kEmpty);
   EXPECT_EQ(pieceCount[kBlack], 0) << "the overflow must not spill into black's list";
-  EXPECT_EQ(forceMode, 1);
+  EXPECT_EQ(play.forceMode, 1);
 }
 
 TEST_F(Display, EditPlacesPiecesAndReportsBadLines) {
@@ -218,9 +225,9 @@ TEST_F(Display, EditPlacesPiecesAndReportsBadLines) {
   EXPECT_NE(output.find("WTM\t"), std::string::npos);
   EXPECT_NE(output.find("1 |   :::   ::: K :::   :::|\n"), std::string::npos) << output;
   EXPECT_NE(output.find("8 |:::   :::   :k:   :::   |\n"), std::string::npos) << output;
-  EXPECT_EQ(forceMode, 1);
-  EXPECT_EQ(positionEdited, 1);
-  EXPECT_TRUE(gameReady) << "an error in a line does not make the position unplayable";
+  EXPECT_EQ(play.forceMode, 1);
+  EXPECT_EQ(modes.positionEdited, 1);
+  EXPECT_TRUE(play.gameReady) << "an error in a line does not make the position unplayable";
   EXPECT_EQ(sideToMove, kWhite);
   EXPECT_EQ(history.ply, 0);
 }
@@ -264,24 +271,24 @@ TEST_F(Display, EditRefusesPositionsThatCannotBePlayed) {
       {"Ke1\nc\nKe8\nRe5\n.\n", 1, "Error: the side not to move is in check\n"},
   };
   for (const Case& c : cases) {
-    forceMode = 0;
-    gameReady = true;
+    play.forceMode = 0;
+    play.gameReady = true;
     const std::string output = Edit(c.script, c.blackFirst ? kBlack : kWhite);
     EXPECT_NE(output.find(c.error), std::string::npos) << c.script << output;
     EXPECT_NE(output.find(c.blackFirst ? "BTM\t" : "WTM\t"), std::string::npos)
         << "the board is still shown, with the side to move";
     if (std::string(c.error).find("second king") == std::string::npos) {
-      EXPECT_FALSE(gameReady) << c.script;
+      EXPECT_FALSE(play.gameReady) << c.script;
     }
-    EXPECT_EQ(forceMode, 1) << c.script;
+    EXPECT_EQ(play.forceMode, 1) << c.script;
   }
   // The same checks pass a sound position, with either side to move.
   Edit("Ke1\nQe7\nc\nKe8\n.\n", kBlack);
-  EXPECT_TRUE(gameReady) << "black to move may be in check";
-  forceMode = 0;
+  EXPECT_TRUE(play.gameReady) << "black to move may be in check";
+  play.forceMode = 0;
   Edit("Ke1\nc\nKe8\nRe5\n.\n");
-  EXPECT_TRUE(gameReady) << "white to move may be in check";
-  EXPECT_EQ(forceMode, 0);
+  EXPECT_TRUE(play.gameReady) << "white to move may be in check";
+  EXPECT_EQ(play.forceMode, 0);
 }
 
 // ---- Sessions of the engine binary ----

@@ -12,7 +12,16 @@
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "eval/evaltables.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/display.h"
+#include "protocol/gameend.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
+#include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
+#include "protocol/turn.h"
 #include "search/game.h"
 
 namespace {
@@ -71,8 +80,8 @@ class PositionTest : public testing::Test {
  protected:
   void SetUp() override {
     FixHashSeed(12345);
-    engineSide = kBlack;
-    forceMode = 0;
+    play.engineSide = kBlack;
+    play.forceMode = 0;
     // Non-zero piece-square values make the sum bookkeeping visible.
     for (int colour = 0; colour < 2; colour++)
       for (int kind = 0; kind < 6; kind++)
@@ -415,8 +424,8 @@ TEST_F(PositionTest, MoveTexts) {
   };
   for (const Case& c : cases) {
     Place(c.fen);
-    engineSide = static_cast<uint8_t>(c.engine);
-    forceMode = c.force;
+    play.engineSide = static_cast<uint8_t>(c.engine);
+    play.forceMode = c.force;
     char text[kMoveTextSize];
     FormatMoveText(c.move, text, OwnTextForm());
     EXPECT_STREQ(text, c.text) << c.fen;

@@ -12,8 +12,16 @@
 #include "engine/makemove.h"
 #include "eval/evaltables.h"
 #include "eval/leaf.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/display.h"
 #include "protocol/gameend.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
+#include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
+#include "protocol/turn.h"
 #include "search/game.h"
 #include "search/search.h"
 #include "search/ttable.h"
@@ -58,10 +66,10 @@ class EvalTest : public testing::Test {
     savedSettings = settings;
     endgameReached = 0;
     raisedPawnValue = 0;
-    insufficientMaterial = drawOffered = futilePosition = 0;
-    analyzeMode = 0;
-    engineSide = kWhite;
-    forceMode = 0;
+    gameEnd.insufficientMaterial = gameEnd.drawOffered = gameEnd.futilePosition = 0;
+    modes.analyzeMode = 0;
+    play.engineSide = kWhite;
+    play.forceMode = 0;
     stats = SearchStats{};
   }
   void TearDown() override {
@@ -122,9 +130,9 @@ TEST_F(EvalTest, StructureScore) {
   };
   for (const Case& c : cases) {
     endgameReached = c.endgame;
-    engineSide = static_cast<uint8_t>(c.engine);
+    play.engineSide = static_cast<uint8_t>(c.engine);
     SetUpPosition(c.fen);
-    AnalyseMaterial(engineSide);
+    AnalyseMaterial(play.engineSide);
     EXPECT_EQ(structureScore, c.expected)
         << c.fen << " engine " << c.engine << " endgame " << c.endgame;
   }
@@ -177,7 +185,7 @@ TEST_F(EvalTest, RaisedPawnValueFollowsTheEngineSidesMen) {
   for (const Case& c : cases) {
     raisedPawnValue = 0;
     SetUpPosition(c.fen);
-    AnalyseMaterial(engineSide);
+    AnalyseMaterial(play.engineSide);
     EXPECT_EQ(raisedPawnValue, c.expected) << c.fen;
   }
 }
@@ -208,18 +216,18 @@ TEST_F(EvalTest, DrawFlagsForTheListedMaterial) {
   };
   for (const Case& c : cases) {
     endgameReached = c.endgame;
-    insufficientMaterial = drawOffered = futilePosition = 0;
+    gameEnd.insufficientMaterial = gameEnd.drawOffered = gameEnd.futilePosition = 0;
     SetUpPosition(c.fen);
-    ApplyMaterialVerdict(AnalyseMaterial(engineSide));
-    EXPECT_EQ(insufficientMaterial, c.insufficient) << c.fen << " endgame " << c.endgame;
-    EXPECT_EQ(drawOffered, c.futile) << c.fen;
-    EXPECT_EQ(futilePosition, c.futile) << c.fen;
+    ApplyMaterialVerdict(AnalyseMaterial(play.engineSide));
+    EXPECT_EQ(gameEnd.insufficientMaterial, c.insufficient) << c.fen << " endgame " << c.endgame;
+    EXPECT_EQ(gameEnd.drawOffered, c.futile) << c.fen;
+    EXPECT_EQ(gameEnd.futilePosition, c.futile) << c.fen;
   }
   // The flags are only ever raised here, never cleared.
-  insufficientMaterial = drawOffered = futilePosition = 1;
+  gameEnd.insufficientMaterial = gameEnd.drawOffered = gameEnd.futilePosition = 1;
   SetUpPosition(kInitialFen);
-  ApplyMaterialVerdict(AnalyseMaterial(engineSide));
-  EXPECT_EQ(insufficientMaterial + drawOffered + futilePosition, 3);
+  ApplyMaterialVerdict(AnalyseMaterial(play.engineSide));
+  EXPECT_EQ(gameEnd.insufficientMaterial + gameEnd.drawOffered + gameEnd.futilePosition, 3);
 }
 
 TEST_F(EvalTest, TableScaleFollowsThePawnValue) {
@@ -299,18 +307,18 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
     for (const char* fen : fens) {
       for (int engine = kBlack; engine <= kWhite; engine++) {
         endgameReached = endgame;
-        engineSide = static_cast<uint8_t>(engine);
+        play.engineSide = static_cast<uint8_t>(engine);
         raisedPawnValue = 0;  // a raised pawn from the last position would change the material
         SetUpPosition(fen);
-        AnalyseMaterial(engineSide);
+        AnalyseMaterial(play.engineSide);
         const int balance = Balance();
         const int16_t whiteSum = pieceSquareSum[kWhite], blackSum = pieceSquareSum[kBlack];
         const int structure = structureScore;
         const std::string mirror = MirrorFen(fen);
-        engineSide = static_cast<uint8_t>(1 - engine);
+        play.engineSide = static_cast<uint8_t>(1 - engine);
         raisedPawnValue = 0;
         SetUpPosition(mirror);
-        AnalyseMaterial(engineSide);
+        AnalyseMaterial(play.engineSide);
         EXPECT_EQ(Balance(), balance) << fen << " / " << mirror << " endgame " << endgame;
         EXPECT_EQ(pieceSquareSum[kBlack], whiteSum) << fen << " endgame " << endgame;
         EXPECT_EQ(pieceSquareSum[kWhite], blackSum) << fen << " endgame " << endgame;
@@ -354,11 +362,12 @@ TEST_F(EvalTest, GamePhaseSwitchesOnceBothSidesAreLow) {
   };
   for (const Case& c : cases) {
     endgameReached = 0;
-    analyzeMode = c.analyze;
+    modes.analyzeMode = c.analyze;
     SetUpPosition(c.fen);
     testing::internal::CaptureStdout();
-    AnnounceGamePhase(CheckGamePhase(analyzeMode != 0));
-    AnnounceGamePhase(CheckGamePhase(analyzeMode != 0));  // a second check prints nothing more
+    AnnounceGamePhase(CheckGamePhase(modes.analyzeMode != 0));
+    AnnounceGamePhase(
+        CheckGamePhase(modes.analyzeMode != 0));  // a second check prints nothing more
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(endgameReached, c.switches) << c.fen;
     EXPECT_EQ(out, c.switches ? "\n[Torvane] endgame reached\n" : "") << c.fen;

@@ -11,7 +11,15 @@
 #include "engine/board.h"
 #include "engine/keys.h"
 #include "engine/makemove.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/display.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
+#include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
+#include "protocol/turn.h"
 #include "search/game.h"
 
 namespace {
@@ -37,13 +45,13 @@ void Play(const char* from, const char* to) {
 class GameEnd : public testing::Test {
  protected:
   void SetUp() override {
-    resignCount = futileAnnounced = userDrawOffers = 0;
-    drawOffered = futilePosition = insufficientMaterial = 0;
-    repetitionDraw = fiftyMoveDraw = 0;
-    icsMode = xboardMode = analyzeMode = forceMode = 0;
-    engineSide = kBlack;
-    moveCount = 0;
-    lastScore = 0;
+    gameEnd.resignCount = gameEnd.futileAnnounced = gameEnd.userDrawOffers = 0;
+    gameEnd.drawOffered = gameEnd.futilePosition = gameEnd.insufficientMaterial = 0;
+    gameEnd.repetitionDraw = gameEnd.fiftyMoveDraw = 0;
+    modes.icsMode = modes.xboardMode = modes.analyzeMode = play.forceMode = 0;
+    play.engineSide = kBlack;
+    play.moveCount = 0;
+    lastSearch.lastScore = 0;
     FixHashSeed(5);
     SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   }
@@ -91,10 +99,10 @@ TEST_F(GameEnd, ResignsOnTheThirdSearchInARowBelowMinus900) {
         {-3000, Warning(-3000) + "0-1 {White resigns}\nresign\n", true}}},
   };
   for (const Case& c : cases) {
-    resignCount = 0;
-    engineSide = static_cast<uint8_t>(c.side);
+    gameEnd.resignCount = 0;
+    play.engineSide = static_cast<uint8_t>(c.side);
     for (const Step& step : c.steps) {
-      lastScore = static_cast<int16_t>(step.score);
+      lastSearch.lastScore = static_cast<int16_t>(step.score);
       bool ended = false;
       EXPECT_EQ(Capture([&] { ended = CheckResignation(); }), step.output)
           << c.name << " at " << step.score;
@@ -104,16 +112,16 @@ TEST_F(GameEnd, ResignsOnTheThirdSearchInARowBelowMinus900) {
 }
 
 TEST_F(GameEnd, ResignationInIcsModeTellsTheServer) {
-  icsMode = 1;
-  resignCount = 2;
-  lastScore = -1000;
+  modes.icsMode = 1;
+  gameEnd.resignCount = 2;
+  lastSearch.lastScore = -1000;
   EXPECT_EQ(Capture([] { CheckResignation(); }),
             Warning(-1000) + "tellics whisper " + Warning(-1000) +
                 "1-0 {Black resigns}\nresign\ntellics say I resign\n");
 }
 
 TEST_F(GameEnd, InsufficientMaterialIsClaimed) {
-  insufficientMaterial = 1;
+  gameEnd.insufficientMaterial = 1;
   bool ended = false;
   EXPECT_EQ(Capture([&] { ended = CheckDrawClaims(); }),
             "1/2-1/2 {Draw by insufficient material}\ngame is a draw\n");
@@ -207,20 +215,20 @@ TEST_F(GameEnd, FiftyMovesWithoutCaptureOrPawnMoveAreClaimed) {
 TEST_F(GameEnd, FlagsLeftByTheSearchAreNotClaimed) {
   // The search marks draws of its own lines; only the game counts.
   Play("g1", "f3");
-  repetitionDraw = 1;
-  fiftyMoveDraw = 1;
+  gameEnd.repetitionDraw = 1;
+  gameEnd.fiftyMoveDraw = 1;
   bool ended = true;
   EXPECT_EQ(Capture([&] { ended = CheckDrawClaims(); }), "");
   EXPECT_FALSE(ended);
-  EXPECT_EQ(repetitionDraw, 0);
-  EXPECT_EQ(fiftyMoveDraw, 0);
+  EXPECT_EQ(gameEnd.repetitionDraw, 0);
+  EXPECT_EQ(gameEnd.fiftyMoveDraw, 0);
 }
 
 TEST_F(GameEnd, ADrawnPositionIsClaimedRatherThanResigned) {
   const char* const shuffle[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
   for (int ply = 0; ply < 8; ply++) Play(shuffle[ply % 4][0], shuffle[ply % 4][1]);
-  resignCount = 2;
-  lastScore = -2000;
+  gameEnd.resignCount = 2;
+  lastSearch.lastScore = -2000;
   bool resigned = true;
   EXPECT_EQ(Capture([&] { resigned = CheckResignation(); }), "");
   EXPECT_FALSE(resigned);
@@ -238,16 +246,16 @@ TEST_F(GameEnd, ScoreReportFormats) {
                         {-5, "\nbest move score = +-0.05\n"},
                         {9999, "\nbest move score = +99.99\n"}};
   for (const Case& c : cases) {
-    lastScore = static_cast<int16_t>(c.score);
+    lastSearch.lastScore = static_cast<int16_t>(c.score);
     EXPECT_EQ(Capture([] { ReportScore(); }), c.line) << c.score;
   }
   // The mate announcement is the loop's: the report leaves play alone.
-  EXPECT_EQ(forceMode, 0);
-  EXPECT_EQ(engineSide, kBlack);
+  EXPECT_EQ(play.forceMode, 0);
+  EXPECT_EQ(play.engineSide, kBlack);
 
-  icsMode = 1;
-  lastScore = 125;
-  snprintf(commandWord, sizeof commandWord, "%s", "Ng1xf3 ");
+  modes.icsMode = 1;
+  lastSearch.lastScore = 125;
+  snprintf(input.commandWord, sizeof input.commandWord, "%s", "Ng1xf3 ");
   EXPECT_EQ(Capture([] { ReportScore(); }),
             "tellics whisper kibitz Ng1xf3 \n\nbest move score = +1.25\n"
             "tellics whisper kibitz best move score = 1.25\n");
@@ -260,7 +268,7 @@ const char* const kRude =
     "I'm stupid or something? - you are going to lose sucker!\n";
 
 TEST_F(GameEnd, DeclinesPolitelyFourTimesRudelyFiveTimesThenSilentlyOnce) {
-  lastScore = -299;
+  lastSearch.lastScore = -299;
   std::vector<std::string> expected;
   for (int i = 0; i < 4; i++) expected.push_back(kPolite);
   for (int i = 0; i < 5; i++) expected.push_back(kRude);
@@ -268,9 +276,9 @@ TEST_F(GameEnd, DeclinesPolitelyFourTimesRudelyFiveTimesThenSilentlyOnce) {
   expected.push_back(kPolite);
   for (size_t i = 0; i < expected.size(); i++)
     EXPECT_EQ(Capture([] { AnswerDrawOffer(); }), expected[i]) << "offer " << i + 1;
-  EXPECT_EQ(userDrawOffers, 1);
+  EXPECT_EQ(gameEnd.userDrawOffers, 1);
 
-  icsMode = 1;
+  modes.icsMode = 1;
   EXPECT_EQ(
       Capture([] { AnswerDrawOffer(); }),
       std::string(kPolite) +
@@ -290,12 +298,12 @@ TEST_F(GameEnd, AcceptsWhenLosingOrWhenItOfferedItself) {
       {-1000, 0, 1, "\nTorvane accepts your offer!\n\noffer draw\ntellics say offer draw\n"},
   };
   for (const Case& c : cases) {
-    lastScore = static_cast<int16_t>(c.score);
-    drawOffered = c.offered;
-    icsMode = c.ics;
-    xboardMode = 1;
+    lastSearch.lastScore = static_cast<int16_t>(c.score);
+    gameEnd.drawOffered = c.offered;
+    modes.icsMode = c.ics;
+    modes.xboardMode = 1;
     EXPECT_EQ(Capture([] { AnswerDrawOffer(); }), c.output) << c.score;
-    EXPECT_EQ(userDrawOffers, 0);
+    EXPECT_EQ(gameEnd.userDrawOffers, 0);
   }
 }
 
@@ -305,9 +313,9 @@ bool ReadsAsDrawOffer(const std::string& line) {
 }
 
 TEST_F(GameEnd, UnderAnInterfaceADeclineNeverReadsAsAnOffer) {
-  xboardMode = 1;
-  icsMode = 1;
-  lastScore = 0;
+  modes.xboardMode = 1;
+  modes.icsMode = 1;
+  lastSearch.lastScore = 0;
   std::string all;
   for (int i = 0; i < 11; i++) {
     const std::string reply = Capture([] { AnswerDrawOffer(); });
@@ -336,20 +344,20 @@ TEST_F(GameEnd, OffersDrawsLateInTheGameAndInFutilePositions) {
       {302, -20, ""},
   };
   for (const Step& step : steps) {
-    moveCount = step.moveCount;
-    lastScore = static_cast<int16_t>(step.score);
+    play.moveCount = step.moveCount;
+    lastSearch.lastScore = static_cast<int16_t>(step.score);
     EXPECT_EQ(Capture([] { OfferDraw(); }), step.output) << step.moveCount;
   }
-  EXPECT_EQ(drawOffered, 1);
+  EXPECT_EQ(gameEnd.drawOffered, 1);
 
-  drawOffered = 0;
-  moveCount = 20;
-  futilePosition = 1;
-  icsMode = 1;
+  gameEnd.drawOffered = 0;
+  play.moveCount = 20;
+  gameEnd.futilePosition = 1;
+  modes.icsMode = 1;
   EXPECT_EQ(Capture([] { OfferDraw(); }),
             "\n[Torvane] futile position\n\noffer draw\ntellics say offer draw\n");
   EXPECT_EQ(Capture([] { OfferDraw(); }), "") << "announced once";
-  EXPECT_EQ(drawOffered, 0);
+  EXPECT_EQ(gameEnd.drawOffered, 0);
 }
 
 // ---- Sessions of the engine binary ----

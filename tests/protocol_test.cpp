@@ -22,8 +22,14 @@
 #include "engine/position.h"
 #include "protocol/clock.h"
 #include "protocol/commands.h"
+#include "protocol/display.h"
+#include "protocol/gameend.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
 #include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
+#include "protocol/turn.h"
 #include "search/game.h"
 #include "search/search.h"
 
@@ -420,9 +426,9 @@ TEST(MalformedInput, EveryLineLeavesAWorkingEngine) {
 
 // Sends one input line through the dispatch, as ReadCommand does.
 void Send(const std::string& line) {
-  snprintf(inputLine, sizeof inputLine, "%s\n", line.c_str());
-  commandWord[0] = '\0';
-  sscanf(inputLine, "%255s", commandWord);
+  snprintf(input.inputLine, sizeof input.inputLine, "%s\n", line.c_str());
+  input.commandWord[0] = '\0';
+  sscanf(input.inputLine, "%255s", input.commandWord);
   DispatchCommand();
 }
 
@@ -434,43 +440,32 @@ std::string SendCaptured(const std::string& line) {
   return testing::internal::GetCapturedStdout();
 }
 
-void ResetFrontEnd() {
+void ResetTestState() {
   FixHashSeed(4242);
-  analyzeMode = 0;
-  icsMode = 0;
-  lastScore = 0;
-  bestMove = Move{};
+  ResetFrontEnd();
   settings.swapColourCommands = 0;
   settings.memoryCommandAllowed = 1;
   settings.hashBits = kDefaultHashBits;
-  whiteCastlingTextUsed = 0;
-  blackCastlingTextUsed = 0;
-  movesPerSession = 40;
-  increment = 0;
-  timeLeft = 0;
-  movesLeft = 0;
-  movesLeftTenth = 0;
-  timeBudget = 0;
   limits.depthLimit = 80;
 }
 
 class CommandState : public testing::Test {
  protected:
   void SetUp() override {
-    ResetFrontEnd();
+    ResetTestState();
     SendCaptured("new");
   }
 };
 
 TEST_F(CommandState, NewSetsUpTheGame) {
-  EXPECT_TRUE(gameReady);
+  EXPECT_TRUE(play.gameReady);
   EXPECT_EQ(sideToMove, kWhite);
-  EXPECT_EQ(engineSide, kBlack);
-  EXPECT_EQ(forceMode, 0);
-  EXPECT_EQ(moveCount, 0);
+  EXPECT_EQ(play.engineSide, kBlack);
+  EXPECT_EQ(play.forceMode, 0);
+  EXPECT_EQ(play.moveCount, 0);
   EXPECT_EQ(limits.depthLimit, 80);
-  EXPECT_EQ(timeBudget, 0);
-  EXPECT_EQ(ignoreEmptyMove, 1);
+  EXPECT_EQ(turnBudget.timeBudget, 0);
+  EXPECT_EQ(moveInput.ignoreEmptyMove, 1);
   EXPECT_EQ(history.castlingRights[history.ply], kAllCastling);
   EXPECT_EQ(board[Sq("e1")], kKing | kWhite);
   char why[160];
@@ -479,7 +474,7 @@ TEST_F(CommandState, NewSetsUpTheGame) {
   Send("sd 5");
   SendCaptured("new");
   EXPECT_EQ(limits.depthLimit, 80);
-  EXPECT_EQ(timeBudget, 0);
+  EXPECT_EQ(turnBudget.timeBudget, 0);
   EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
 }
 
@@ -541,43 +536,43 @@ TEST_F(CommandState, ColoursModesAndCounts) {
       {"? before any search does nothing", {"?"}, none, kBlack, 0, 0, kWhite},
       {"? after a search stops play",
        {"black", "?"},
-       [] { bestMove.from = Sq("e2"); },
+       [] { lastSearch.bestMove.from = Sq("e2"); },
        kBlack,
        1,
        1,
        kWhite},
   };
   for (const StateCase& c : cases) {
-    ResetFrontEnd();
+    ResetTestState();
     SendCaptured("new");
     c.before();
     for (const std::string& line : c.lines) SendCaptured(line);
-    EXPECT_EQ(engineSide, c.engineSide) << c.name;
-    EXPECT_EQ(forceMode, c.forceMode) << c.name;
-    EXPECT_EQ(moveCount, c.moveCount) << c.name;
+    EXPECT_EQ(play.engineSide, c.engineSide) << c.name;
+    EXPECT_EQ(play.forceMode, c.forceMode) << c.name;
+    EXPECT_EQ(play.moveCount, c.moveCount) << c.name;
     EXPECT_EQ(sideToMove, c.sideToMove) << c.name;
   }
 }
 
 TEST_F(CommandState, AnalyzeModeAndExit) {
   Send("analyze");
-  EXPECT_EQ(analyzeMode, 1);
+  EXPECT_EQ(modes.analyzeMode, 1);
   SendCaptured("new");
-  EXPECT_EQ(analyzeMode, 1);  // new does not end it
+  EXPECT_EQ(modes.analyzeMode, 1);  // new does not end it
   Send("exit");
-  EXPECT_EQ(analyzeMode, 0);
+  EXPECT_EQ(modes.analyzeMode, 0);
   // Left in force mode: the engine does not start a game move of its own.
-  EXPECT_EQ(forceMode, 1);
-  EXPECT_EQ(engineSide, kBlack);
+  EXPECT_EQ(play.forceMode, 1);
+  EXPECT_EQ(play.engineSide, kBlack);
 }
 
 TEST_F(CommandState, ServerModeAndMemory) {
   Send("ics freechess.org");
-  EXPECT_EQ(icsMode, 1);
+  EXPECT_EQ(modes.icsMode, 1);
   Send("ics -");
-  EXPECT_EQ(icsMode, 0);
+  EXPECT_EQ(modes.icsMode, 0);
   Send("ics");
-  EXPECT_EQ(icsMode, 1);
+  EXPECT_EQ(modes.icsMode, 1);
 
   settings.hashBits = 22;
   Send("memory 64");
@@ -590,9 +585,9 @@ TEST_F(CommandState, ServerModeAndMemory) {
 
 TEST_F(CommandState, PostAndName) {
   Send("nopost");
-  EXPECT_EQ(postThinking, 0);
+  EXPECT_EQ(modes.postThinking, 0);
   Send("post");
-  EXPECT_EQ(postThinking, 1);
+  EXPECT_EQ(modes.postThinking, 1);
   // The longest name a line can carry.
   EXPECT_EQ(SendCaptured("name " + std::string(300, 'N')),
             "opponent's name is " + std::string(250, 'N') + "\n");
@@ -667,17 +662,17 @@ TEST(Clock, CommandsSetBudgetAndDepth) {
        1},
   };
   for (const ClockCase& c : cases) {
-    ResetFrontEnd();
-    movesLeft = c.movesLeftBefore;
+    ResetTestState();
+    timeControl.movesLeft = c.movesLeftBefore;
     testing::internal::CaptureStdout();
     for (const std::string& line : c.lines) Send(line);
     fflush(stdout);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(timeBudget, c.budget) << c.name;
+    EXPECT_EQ(turnBudget.timeBudget, c.budget) << c.name;
     EXPECT_EQ(limits.depthLimit, c.depth) << c.name;
-    EXPECT_EQ(movesPerSession, c.movesPerSession) << c.name;
-    EXPECT_EQ(increment, c.increment) << c.name;
-    EXPECT_EQ(timeLeft, c.timeLeft) << c.name;
+    EXPECT_EQ(timeControl.movesPerSession, c.movesPerSession) << c.name;
+    EXPECT_EQ(timeControl.increment, c.increment) << c.name;
+    EXPECT_EQ(timeControl.timeLeft, c.timeLeft) << c.name;
   }
 }
 
@@ -693,31 +688,31 @@ TEST(Clock, GoTurnsPliesIntoTheMoveNumber) {
                         {2, INT_MAX, 2, 39, INT_MAX},
                         {100, INT_MIN, 51, -10, INT_MIN}};
   for (const Case& c : cases) {
-    ResetFrontEnd();
-    timeBudget = c.budgetBefore;
+    ResetTestState();
+    turnBudget.timeBudget = c.budgetBefore;
     GoClock(c.count);
-    EXPECT_EQ(moveCount, c.moveCount) << c.count;
-    EXPECT_EQ(movesLeft, c.movesLeft) << c.count;
-    EXPECT_EQ(timeBudget, c.budget) << c.count;
+    EXPECT_EQ(play.moveCount, c.moveCount) << c.count;
+    EXPECT_EQ(timeControl.movesLeft, c.movesLeft) << c.count;
+    EXPECT_EQ(turnBudget.timeBudget, c.budget) << c.count;
   }
 }
 
 TEST(Clock, GoCommandAddsItsTerm) {
-  ResetFrontEnd();
+  ResetTestState();
   SendCaptured("new");
   Send("force");
   for (int i = 0; i < 7; i++) Send("black");  // seven counted moves, side unchanged
   Send("st 2");
   Send("go");
-  EXPECT_EQ(moveCount, 4);
-  EXPECT_EQ(movesLeft, 37);
-  EXPECT_EQ(timeBudget, 2003);
+  EXPECT_EQ(play.moveCount, 4);
+  EXPECT_EQ(timeControl.movesLeft, 37);
+  EXPECT_EQ(turnBudget.timeBudget, 2003);
 }
 
 // level's base is minutes, not a clock reading: after time 30000 (five minutes) the
 // hard limit stays at half of those five minutes whatever level says next.
 TEST(Clock, HardLimitComesOnlyFromTheClockReading) {
-  ResetFrontEnd();
+  ResetTestState();
   for (const char* script :
        {"time 30000\nlevel 40 5 0\nsd 6\n", "level 40 5 0\ntime 30000\nsd 6\n"}) {
     std::istringstream lines(script);
@@ -730,9 +725,9 @@ TEST(Clock, HardLimitComesOnlyFromTheClockReading) {
 }
 
 TEST(Clock, TurnDeadlineAndDepthGuard) {
-  ResetFrontEnd();
+  ResetTestState();
   Send("time 1000000");  // whatever earlier tests told the clock, it is no limit here
-  timeBudget = 5000;
+  turnBudget.timeBudget = 5000;
   StartTurnClock();
   const int now = ProcessClock();
   EXPECT_GE(limits.searchDeadline, now + 4000);
@@ -745,16 +740,16 @@ TEST(Clock, TurnDeadlineAndDepthGuard) {
   Send("time 2000");  // 20 s left: budget 0, the hard stop at the least search time
   StartTurnClock();
   EXPECT_LE(limits.hardDeadline, ProcessClock() + kLeastSearchTime);
-  timeBudget = 9000;  // an increment larger than the clock: half the 20 s left
+  turnBudget.timeBudget = 9000;  // an increment larger than the clock: half the 20 s left
   StartTurnClock();
   EXPECT_LE(limits.hardDeadline, ProcessClock() + 10000);
   EXPECT_GE(limits.hardDeadline, ProcessClock() + 9000);
 
-  timeBudget = INT_MAX;
+  turnBudget.timeBudget = INT_MAX;
   StartTurnClock();
   EXPECT_EQ(limits.searchDeadline, INT_MAX);
 
-  timeBudget = INT_MIN;
+  turnBudget.timeBudget = INT_MIN;
   StartTurnClock();
   EXPECT_LT(limits.searchDeadline, ProcessClock());
 
@@ -781,25 +776,24 @@ TEST(Clock, ProcessAndWallClocksAdvance) {
 
 class MoveInput : public testing::Test {
  protected:
-  void SetUp() override { ResetFrontEnd(); }
+  void SetUp() override { ResetTestState(); }
 
   // The position, with the engine playing the other side.
   void Position(const char* fen, int force) {
     char error[128] = "";
     ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << error;
-    forceMode = force;
-    engineSide = static_cast<uint8_t>(1 - sideToMove);
-    moveCount = 0;
-    lastScore = 0;
-    ignoreEmptyMove = 1;
-    whiteCastlingTextUsed = 0;
-    blackCastlingTextUsed = 0;
+    ResetPlay();
+    ResetMoveInput();
+    ResetLastSearch();
+    play.gameSetUp = play.gameReady = true;
+    play.forceMode = force;
+    play.engineSide = static_cast<uint8_t>(1 - sideToMove);
   }
 
-  static void Type(const char* word) {
+  static MoveWordResult Type(const char* word) {
     char buffer[kLineSize];
     snprintf(buffer, sizeof buffer, "%s", word);
-    ParseUserMove(buffer);
+    return ParseUserMove(buffer);
   }
 };
 
@@ -869,7 +863,7 @@ TEST_F(MoveInput, WordsPlayTheMovesTheyName) {
     if (c.from == nullptr) {
       EXPECT_EQ(history.ply, ply) << c.name;
       EXPECT_EQ(sideToMove, side) << c.name;
-      EXPECT_EQ(moveCount, 0) << c.name;
+      EXPECT_EQ(play.moveCount, 0) << c.name;
       continue;
     }
     ASSERT_EQ(history.ply, ply + 1) << c.name;
@@ -877,7 +871,7 @@ TEST_F(MoveInput, WordsPlayTheMovesTheyName) {
     EXPECT_EQ(history.historyMove[ply].to, Sq(c.to)) << c.name;
     EXPECT_EQ(board[Sq(c.to)], c.arrives) << c.name;
     EXPECT_EQ(sideToMove, 1 - side) << c.name;
-    EXPECT_EQ(moveCount, 1) << c.name;
+    EXPECT_EQ(play.moveCount, 1) << c.name;
     // The letters are back after every word.
     EXPECT_EQ(pieceLetters[kKnight | kWhite], 'N') << c.name;
     char why[160];
@@ -913,25 +907,24 @@ TEST_F(MoveInput, CastlingRightsRaiseTheScore) {
   };
   for (const Case& c : cases) {
     Position(c.fen, c.force);
-    lastScore = 100;
-    Type(c.word);
-    EXPECT_EQ(lastScore, 100 + c.raise) << c.name;
+    EXPECT_EQ(Type(c.word).scoreBonus, c.raise) << c.name;
   }
-  // The addition is 16-bit and wraps with the score.
+  // The move rule adds it to the last score, 16-bit, wrapping with the score, whether or
+  // not the word named a move.
   Position(kStartFen, 0);
-  lastScore = 32760;
-  Type("h2h5");
-  EXPECT_EQ(lastScore, static_cast<int16_t>(32760 + 80));
+  lastSearch.lastScore = 32760;
+  EXPECT_EQ(SendCaptured("h2h5"), "Illegal move: h2h5\n");
+  EXPECT_EQ(lastSearch.lastScore, static_cast<int16_t>(32760 + 80));
 }
 
 TEST_F(MoveInput, CastlingWordsSetTheirTextFlags) {
   Position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0);
   Type("e1g1");
-  EXPECT_EQ(whiteCastlingTextUsed, 1);
-  EXPECT_EQ(blackCastlingTextUsed, 0);
-  engineSide = kWhite;  // the typed moves are always the opponent's
+  EXPECT_EQ(moveInput.whiteCastlingTextUsed, 1);
+  EXPECT_EQ(moveInput.blackCastlingTextUsed, 0);
+  play.engineSide = kWhite;  // the typed moves are always the opponent's
   Type("e8c8");
-  EXPECT_EQ(blackCastlingTextUsed, 1);
+  EXPECT_EQ(moveInput.blackCastlingTextUsed, 1);
   EXPECT_EQ(board[Sq("c8")], kKing | kBlack);
   EXPECT_EQ(board[Sq("d8")], kRook | kBlack);
   EXPECT_EQ(board[Sq("f1")], kRook | kWhite);
@@ -945,21 +938,21 @@ TEST_F(MoveInput, EmptyWords) {
   Type("");
   fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(ignoreEmptyMove, 0);
-  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(moveInput.ignoreEmptyMove, 0);
+  EXPECT_EQ(play.forceMode, 0);
   testing::internal::CaptureStdout();
   Type("");
   fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: (move required)\n");
-  EXPECT_EQ(forceMode, 1);
-  EXPECT_EQ(engineSide, kBlack);
+  EXPECT_EQ(play.forceMode, 1);
+  EXPECT_EQ(play.engineSide, kBlack);
   EXPECT_EQ(stopSearch, 1);
   EXPECT_EQ(history.ply, 0);
   // In force mode an empty word names no move (it would be a prefix of all of them).
   Position(kStartFen, 1);
   Type("");
   EXPECT_EQ(history.ply, 0);
-  EXPECT_EQ(ignoreEmptyMove, 1);
+  EXPECT_EQ(moveInput.ignoreEmptyMove, 1);
 }
 
 }  // namespace
@@ -1068,3 +1061,37 @@ TEST(Analysis, DeepensAndFollowsTheCommands) {
   EXPECT_TRUE(analyses[1].firstMove[1] == '7' || analyses[1].firstMove[1] == '8');
   EXPECT_TRUE(analyses[2].firstMove[1] == '1' || analyses[2].firstMove[1] == '2');
 }
+
+#ifndef _WIN32
+// A "." is told apart by the bytes of its own line: a shorter line read ahead before it
+// (here "go", whose newline stands where the "." line's end would be read past) leaves
+// bytes in the buffer that must not make the "." a command that stops the analysis.
+TEST(Analysis, StatusRequestAfterAShortLineLetsTheAnalysisGoOn) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  FILE* reader = fdopen(ends[0], "r");
+  ASSERT_NE(reader, nullptr);
+  setvbuf(reader, nullptr, _IONBF, 0);
+  ResetInput();
+  input.inputStream = reader;
+  const auto write = [&](const char* text) {
+    ASSERT_EQ(::write(ends[1], text, strlen(text)), static_cast<ssize_t>(strlen(text)));
+  };
+  write("go\n");
+  EXPECT_TRUE(AnalysisInterrupted());
+  char line[kLineSize];
+  ASSERT_TRUE(ReadInputLine(line));
+  EXPECT_STREQ(line, "go\n");
+  write(".\n");
+  EXPECT_FALSE(AnalysisInterrupted());
+  write(". \t\n");
+  EXPECT_FALSE(AnalysisInterrupted());
+  write(".x\n");
+  EXPECT_TRUE(AnalysisInterrupted());
+  ASSERT_TRUE(ReadInputLine(line));
+  EXPECT_STREQ(line, ".x\n");
+  ResetInput();
+  fclose(reader);
+  close(ends[1]);
+}
+#endif

@@ -27,7 +27,12 @@
 #include "protocol/commands.h"
 #include "protocol/display.h"
 #include "protocol/gameend.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
+#include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
+#include "protocol/turn.h"
 #include "search/game.h"
 #include "search/ordering.h"
 #include "search/output.h"
@@ -88,18 +93,18 @@ class SearchTest : public testing::Test {
     savedSettings = settings;
     FixHashSeed(97531);
     settings.hashBits = 16;
-    postThinking = 1;
-    analyzeMode = icsMode = positionEdited = 0;
+    modes.postThinking = 1;
+    modes.analyzeMode = modes.icsMode = modes.positionEdited = 0;
     endgameReached = raisedPawnValue = 0;
   }
   void TearDown() override {
     settings = savedSettings;
     ReleaseTranspositionTable();
     endgameReached = raisedPawnValue = 0;
-    postThinking = 1;
-    analyzeMode = icsMode = positionEdited = 0;
-    forceMode = 1;
-    engineSide = kBlack;
+    modes.postThinking = 1;
+    modes.analyzeMode = modes.icsMode = modes.positionEdited = 0;
+    play.forceMode = 1;
+    play.engineSide = kBlack;
   }
 
   void Position(const char* fen) {
@@ -107,14 +112,14 @@ class SearchTest : public testing::Test {
     testing::internal::CaptureStdout();
     const bool ok = SetupFromFen(fen, error, sizeof error);
     if (ok) {
-      engineSide = sideToMove;
-      forceMode = 0;
-      AnalyseMaterial(engineSide);
+      play.engineSide = sideToMove;
+      play.forceMode = 0;
+      AnalyseMaterial(play.engineSide);
       FillEvalTables();
     }
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok) << fen << ": " << error;
-    gameReady = true;
+    play.gameReady = true;
     limits.searchDeadline = INT_MAX;
     stats = SearchStats{};
     startPly = history.ply;
@@ -384,7 +389,7 @@ TEST_F(SearchTest, MateScoresCountThePliesFromTheRoot) {
 
   // Without thinking output the message is not printed either.
   Position("6k1/8/6K1/8/8/8/8/R7 w - - 0 1");
-  postThinking = 0;
+  modes.postThinking = 0;
   output = Root(6, &best, &score);
   EXPECT_EQ(score, 9999);
   EXPECT_FALSE(Contains(output, "-->"));
@@ -565,8 +570,8 @@ TEST_F(SearchTest, StoredMovesThatAreNotLegalHereAreNeverPlayed) {
   EXPECT_TRUE(Contains(output, "Illegal move: Bf1-f3 \n"));
   EXPECT_TRUE(Contains(output, "Error (illegal moves): 1\n"));
   EXPECT_TRUE(HasMove(LegalMoves(), best));
-  EXPECT_EQ(forceMode, 1);
-  EXPECT_EQ(engineSide, kBlack);
+  EXPECT_EQ(play.forceMode, 1);
+  EXPECT_EQ(play.engineSide, kBlack);
   ExpectNothingAllocated();
 }
 
@@ -680,8 +685,8 @@ TEST_F(SearchTest, ForceModeCastlingTextsFitTheLine) {
   // In force mode, with the engine on the other side, short castling is written with
   // nine characters; the line keeps it within its eight bytes.
   Position("4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1");
-  forceMode = 1;
-  engineSide = kBlack;
+  play.forceMode = 1;
+  play.engineSide = kBlack;
   FollowFrontEnd();
   const Move castling = Find("e1g1");
   ASSERT_EQ(castling.flags, kShortCastling);
@@ -808,10 +813,10 @@ TEST_F(SearchTest, EveryEarlyReturnLeavesNoMove) {
     EXPECT_FALSE(Contains(output, " nodes (int:"));
     EXPECT_EQ(Contains(output, "1/2-1/2 {Stalemate}\n"), *c.message != '\0');
     if (c.leavesPlay) {
-      EXPECT_EQ(forceMode, 1);
-      EXPECT_EQ(engineSide, kBlack);
+      EXPECT_EQ(play.forceMode, 1);
+      EXPECT_EQ(play.engineSide, kBlack);
     } else {
-      EXPECT_EQ(forceMode, 0);
+      EXPECT_EQ(play.forceMode, 0);
     }
     ExpectNothingAllocated();
   }
@@ -1034,9 +1039,9 @@ TEST_F(SearchTest, ThinkingLinesAndTheirServerCopy) {
       {0, 1, 1, 1, ""},
   };
   for (const Case& c : cases) {
-    postThinking = c.post;
-    icsMode = c.ics;
-    positionEdited = c.edited;
+    modes.postThinking = c.post;
+    modes.icsMode = c.ics;
+    modes.positionEdited = c.edited;
     FollowFrontEnd();
     analysisMateFound = c.mateFound;
     searchStartTime = WallClock();
@@ -1047,9 +1052,9 @@ TEST_F(SearchTest, ThinkingLinesAndTheirServerCopy) {
     EXPECT_EQ(output, c.expected);
   }
   // Deep iterations keep their number.
-  postThinking = 1;
-  icsMode = 0;
-  positionEdited = 0;
+  modes.postThinking = 1;
+  modes.icsMode = 0;
+  modes.positionEdited = 0;
   FollowFrontEnd();
   testing::internal::CaptureStdout();
   PrintThinkingLine(40, -5, line);
@@ -1116,8 +1121,8 @@ TEST(SearchGames, AnEngineTurnAfterE2e4) {
   FixHashSeed(1);
   ASSERT_TRUE(SetupFromFen(kStartFen, error, sizeof error));
   MakeMove(Find("e2e4"), OwnTextForm());
-  engineSide = sideToMove;
-  forceMode = 0;
+  play.engineSide = sideToMove;
+  play.forceMode = 0;
   bool legal = false;
   for (const Move& reply : LegalMoves()) {
     char text[kCoordinateTextSize];
@@ -1209,8 +1214,8 @@ TEST(SearchGames, EveryAnnouncedMoveIsLegal) {
       if (line == "computer mates") break;
       if (line.rfind("move ", 0) != 0) continue;
       const std::string text = line.substr(5);
-      engineSide = sideToMove;
-      forceMode = 0;
+      play.engineSide = sideToMove;
+      play.forceMode = 0;
       Move found{};
       for (const Move& candidate : LegalMoves()) {
         char candidateText[kCoordinateTextSize];

@@ -14,7 +14,16 @@
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "eval/evaltables.h"
+#include "protocol/clock.h"
+#include "protocol/commands.h"
+#include "protocol/display.h"
+#include "protocol/gameend.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
+#include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
+#include "protocol/turn.h"
 #include "search/game.h"
 #include "search/search.h"
 
@@ -394,8 +403,8 @@ TEST_F(TableTest, DepthIsLimitedTo31) {
 
 TEST_F(TableTest, PathMovesAreCountedAndCarryTheirText) {
   allocatedPathMoves = 0;
-  engineSide = kWhite;
-  forceMode = 0;
+  play.engineSide = kWhite;
+  play.forceMode = 0;
   PathMove* line = NewPathMove(Move{Sq("e2"), Sq("e4"), 0, 0, kDoublePush});
   line->next = NewPathMove(Move{Sq("g1"), Sq("f3"), 0, 0, 0});
   line->next->next = NewPathMove(Move{Sq("b1"), Sq("c3"), 0, 0, 0});
@@ -420,8 +429,8 @@ TEST_F(TableTest, PathMovesAreCountedAndCarryTheirText) {
     const char* text;
   } cases[] = {{kWhite, 0, " e4xd5 "}, {kWhite, 1, " e4-d5 "}, {kBlack, 0, " e4-d5 "}};
   for (const Case& c : cases) {
-    engineSide = c.engine;
-    forceMode = c.force;
+    play.engineSide = c.engine;
+    play.forceMode = c.force;
     textForm = OwnTextForm();  // as a search started now writes its texts
     PathMove* node = NewPathMove(capture);
     EXPECT_STREQ(node->text, c.text);

@@ -14,8 +14,12 @@
 #include "protocol/commands.h"
 #include "protocol/display.h"
 #include "protocol/gameend.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
 #include "protocol/moveinput.h"
+#include "protocol/session.h"
+#include "protocol/setup.h"
+#include "protocol/turn.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
@@ -27,29 +31,16 @@ static jmp_buf endOfProcess;
 // Every process starts afresh; the fuzzer runs many inputs in one process.
 static void ResetToProcessStart(const EngineSettings& defaults) {
   settings = defaults;
-  engineSide = kBlack;
-  forceMode = analyzeMode = icsMode = xboardMode = moveCount = 0;
-  lastScore = 0;
-  bestMove = Move{};
-  gameReady = false;
-  analysisIdle = false;
-  ClearReadAhead();
-  ResetCommandState();
-  postThinking = 1;
-  ignoreEmptyMove = whiteCastlingTextUsed = blackCastlingTextUsed = 0;
+  ResetFrontEnd();
   endgameReached = raisedPawnValue = 0;
-  resignCount = futileAnnounced = userDrawOffers = drawOffered = futilePosition = 0;
-  insufficientMaterial = repetitionDraw = fiftyMoveDraw = 0;
-  positionEdited = 0;
-  timeBudget = limits.searchDeadline = increment = timeLeft = movesLeft = movesLeftTenth = 0;
+  limits.searchDeadline = 0;
   limits.depthLimit = 96;
-  movesPerSession = 40;
   stopSearch = 0;
 }
 
 static void CapLimits() {
   if (limits.depthLimit > 2) limits.depthLimit = 2;
-  if (timeBudget > 5) timeBudget = 5;
+  if (turnBudget.timeBudget > 5) turnBudget.timeBudget = 5;
   if (settings.hashBits > 10) settings.hashBits = 10;
 }
 
@@ -61,19 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return freopen("/dev/null", "w", stdout) != nullptr;
   }();
   (void)ready;
-  std::string input(reinterpret_cast<const char*>(data), size);
-  FILE* stream = fmemopen(input.data(), input.size() + (input.empty() ? 1 : 0), "r");
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  FILE* stream = fmemopen(bytes.data(), bytes.size() + (bytes.empty() ? 1 : 0), "r");
   if (stream == nullptr) return 0;
   ResetToProcessStart(defaults);
-  inputStream = stream;
+  input.inputStream = stream;
   if (setjmp(endOfProcess) == 0) {
-    forceMode = 1;
+    play.forceMode = 1;
     for (;;) {
       CapLimits();
       if (EnginesTurn() ? EngineTurn() : ReadCommand()) break;
     }
   }
-  inputStream = stdin;
+  input.inputStream = stdin;
   fclose(stream);
   // What an input allocated goes with it: the table, and the move lists and path moves
   // kept for reuse. Carried into the next input, they would make inputs look like leaks

@@ -1,0 +1,103 @@
+// Reading command lines, and the check for waiting input that an analysis polls.
+#include "protocol/input.h"
+
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <poll.h>
+#endif
+
+Input input;
+
+void ResetInput() {
+  input = Input{};
+}
+
+void ClearReadAhead() {
+  input.pendingLength = 0;
+  input.pendingComplete = false;
+}
+
+// Appends one character read from the input to the read-ahead, dropping what does not fit
+// (a long line is cut as ReadInputLine cuts it). Returns false at end of input.
+static bool ReadAhead() {
+  const int c = fgetc(input.inputStream);
+  if (c == EOF) return false;
+  if (input.pendingLength < kLineSize - 1)
+    input.pendingInput[input.pendingLength++] = static_cast<char>(c);
+  if (c == '\n') input.pendingComplete = true;
+  return true;
+}
+
+bool ReadInputLine(char* line) {
+  // Byte by byte rather than fgets: a NUL byte would hide from strlen how much of a long
+  // line was read, and the rest of the line would come back as a command of its own.
+  // A line the analysis read ahead, whole or in part, comes first.
+  size_t length = input.pendingLength;
+  memcpy(line, input.pendingInput, length);
+  const bool complete = input.pendingComplete;
+  ClearReadAhead();
+  if (complete) {
+    line[length] = '\0';
+    return true;
+  }
+  int c = fgetc(input.inputStream);
+  if (c == EOF && length == 0) {
+    line[0] = '\0';
+    return false;
+  }
+  // A line longer than the buffer is cut: the rest up to its newline is dropped.
+  for (; c != EOF; c = fgetc(input.inputStream)) {
+    if (length < kLineSize - 1) line[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  line[length] = '\0';
+  return true;
+}
+
+// True when a read from the input would not block: bytes are waiting or the input has
+// ended. Standard input is unbuffered, so no byte hides in the stream's own buffer.
+static bool InputReady() {
+  const int fd = fileno(input.inputStream);
+  if (fd < 0) return !feof(input.inputStream);  // a stream in memory (tests) is always ready
+#ifdef _WIN32
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD available = 0;
+  if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return available > 0;
+  // Not a pipe: a console or a file, which signals when input is there.
+  return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+#else
+  pollfd waiting{fd, POLLIN, 0};
+  return poll(&waiting, 1, 0) > 0;
+#endif
+}
+
+// Whether the line read ahead is "." alone (blanks aside). Only the bytes of this line
+// count: the buffer beyond them still holds earlier lines.
+static bool IsStatusRequest() {
+  if (input.pendingInput[0] != '.') return false;
+  for (size_t i = 1; i < input.pendingLength; i++) {
+    const char c = input.pendingInput[i];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
+}
+
+bool AnalysisInterrupted() {
+  // Reads what has arrived; a "." (a request for a status line) is dropped and the
+  // analysis goes on, any other line stops it and waits for the command loop.
+  if (input.pendingComplete) return true;
+  while (InputReady()) {
+    if (!ReadAhead()) return true;  // the end of input stops the analysis too
+    if (!input.pendingComplete) continue;
+    if (IsStatusRequest()) {
+      ClearReadAhead();
+      continue;
+    }
+    return true;
+  }
+  return false;
+}

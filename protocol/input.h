@@ -1,0 +1,32 @@
+// The command input: lines read one at a time, and the read-ahead that lets an analysis
+// notice a command while it searches.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "protocol/session.h"
+
+struct Input {
+  char inputLine[kLineSize] = "";
+  char commandWord[kLineSize] = "";
+  // Where commands come from; standard input unless a test or fuzzer substitutes a stream.
+  FILE* inputStream = stdin;
+  // Input read ahead while an analysis searches: the start of the line that stopped it.
+  // ReadInputLine hands it out first.
+  char pendingInput[kLineSize] = "";
+  size_t pendingLength = 0;
+  bool pendingComplete = false;
+};
+extern Input input;
+// Back to standard input with nothing read ahead.
+void ResetInput();
+
+// Reads one line of at most 255 characters (the rest of a longer line is dropped).
+// Returns false at end of input.
+bool ReadInputLine(char* line);
+// Polled by an analysis search: true when a command has arrived (read ahead for the
+// command loop, which then carries it out). A "." line is dropped and does not count.
+bool AnalysisInterrupted();
+// Forgets input read ahead (a harness that switches input streams).
+void ClearReadAhead();

@@ -1,0 +1,76 @@
+// The front end's records and the process's ways out.
+#include "protocol/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+Modes modes;
+Play play;
+LastSearch lastSearch;
+
+void ResetModes() {
+  modes = Modes{};
+}
+
+void ResetPlay() {
+  play = Play{};
+}
+
+void ResetLastSearch() {
+  lastSearch = LastSearch{};
+}
+
+void PrintBanner() {
+  printf("\nTorvane chess engine v%s\n", "1.40 QT");
+  printf("------------------------------\n");
+  printf("Search and evaluation by the Torvane developers, 2026\n");
+  printf("WinBoard/xboard protocol support, last updated December 2026\n");
+}
+
+void ReportAllocations() {
+  printf("Allocated move lists: %d\n", allocatedMoveLists);
+  printf("Allocated path moves: %d\n", allocatedPathMoves);
+}
+
+void LeavePlay() {
+  play.engineSide = kBlack;
+  stopSearch = 1;
+  play.forceMode = 1;
+}
+
+void (*endProcessHook)(int code);
+
+[[noreturn]] void EndProcess(int code) {
+  fflush(stdout);
+  if (endProcessHook) endProcessHook(code);
+  exit(code);
+}
+
+[[noreturn]] static void EndOnFailedAllocation() {
+  printf("ERROR: malloc van ptr mislukt\n");
+  EndProcess(0);
+}
+
+void InstallFailureHandlers() {
+  allocationFailureHandler = EndOnFailedAllocation;
+}
+
+MoveTextForm OwnTextForm() {
+  return MoveTextForm{play.engineSide, play.forceMode != 0};
+}
+
+SearchOptions OwnSearchOptions() {
+  return SearchOptions{modes.analyzeMode != 0,    modes.postThinking != 0, modes.icsMode != 0,
+                       modes.positionEdited != 0, play.forceMode != 0,     false};
+}
+
+void ReportPositionFault() {
+  if (pieceCodeFault.selector == nullptr) return;
+  // The two selectors have always written their complaint differently.
+  const bool keys = strcmp(pieceCodeFault.selector, "GetHashTable") == 0;
+  printf(keys ? "ERROR: wrong piece %d in %s\n" : "Error: wrong piece %d in %s\n",
+         pieceCodeFault.piece, pieceCodeFault.selector);
+  pieceCodeFault = PieceCodeFault{};
+  LeavePlay();
+}
