@@ -62,7 +62,9 @@ bool ReadInputLine(char* line) {
 // ended. Standard input is unbuffered, so no byte hides in the stream's own buffer.
 static bool InputReady() {
   const int fd = fileno(input.inputStream);
-  if (fd < 0) return !feof(input.inputStream);  // a stream in memory (tests) is always ready
+  // A stream in memory (tests, the fuzzer) never blocks: it has bytes or it has ended, and
+  // its end must stop an analysis as the end of a pipe does.
+  if (fd < 0) return true;
 #ifdef _WIN32
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD available = 0;

@@ -1095,3 +1095,20 @@ TEST(Analysis, StatusRequestAfterAShortLineLetsTheAnalysisGoOn) {
   close(ends[1]);
 }
 #endif
+
+// The end of the input stops an analysis, for a stream in memory (the tests' and the
+// fuzzer's input) as for a pipe: otherwise an analysis begun on the last line would search
+// with no deadline and nothing to stop it.
+TEST(Analysis, EndOfAStreamInMemoryStopsIt) {
+  char text[] = "analyze\n";
+  FILE* stream = fmemopen(text, strlen(text), "r");
+  ASSERT_NE(stream, nullptr);
+  ResetInput();
+  input.inputStream = stream;
+  char line[kLineSize];
+  ASSERT_TRUE(ReadInputLine(line));
+  EXPECT_FALSE(ReadInputLine(line));  // the end has been met
+  EXPECT_TRUE(AnalysisInterrupted());
+  ResetInput();
+  fclose(stream);
+}
