@@ -82,7 +82,7 @@ bool Sd() {
 
 bool Protover() {
   printf("feature colors=1\n");
-  printf("feature myname=\"Torvane 1.40 QT by the Torvane developers\"\n");
+  printf("feature myname=\"Torvane %s by the Torvane developers\"\n", kVersionText);
   printf("feature time=1\n");
   printf("feature pause=0\n");
   printf("feature sigint=0\n");

@@ -22,7 +22,7 @@ void ResetLastSearch() {
 }
 
 void PrintBanner() {
-  printf("\nTorvane chess engine v%s\n", "1.40 QT");
+  printf("\nTorvane chess engine v%s\n", kVersionText);
   printf("------------------------------\n");
   printf("Search and evaluation by the Torvane developers, 2026\n");
   printf("WinBoard/xboard protocol support, last updated December 2026\n");

@@ -10,6 +10,9 @@
 
 constexpr int kLineSize = 256;  // 255 characters and the terminator
 
+// The version as the banner and the feature list write it.
+constexpr const char* kVersionText = TORVANE_VERSION " QT";
+
 // How the GUI has told the engine to behave. Commands set it; it outlives a game.
 struct Modes {
   int analyzeMode = 0;

@@ -229,10 +229,9 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     if (now < limits.searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
 
     // Step 11. Moves taken one at a time from a heap with the best on top.
-    for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);
+    BuildMoveHeap(list, count);
     for (int remaining = count - 1; remaining >= 0; remaining--) {
-      if (remaining > 0) SiftMoveHeap(list, 0, remaining);
-      const Move move = list[0];
+      const Move move = TopOfMoveHeap(list, remaining);
       if ((refuted && SameMove(move, refutation)) || (tableSearched && SameMove(move, tableMove))) {
         list[0] = list[remaining];
         continue;

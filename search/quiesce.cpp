@@ -106,10 +106,9 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
   }
 
   // Step 6. Moves taken one at a time from a heap with the best on top.
-  for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(list, i, count - 1);
+  BuildMoveHeap(list, count);
   for (int remaining = count - 1; remaining >= 0; remaining--) {
-    if (remaining > 0) SiftMoveHeap(list, 0, remaining);
-    const Move move = list[0];
+    const Move move = TopOfMoveHeap(list, remaining);
     if (!(refuted && SameMove(move, refutation))) {
       PathMove* child = nullptr;
       const int16_t score = SearchCapture(move, alpha, beta, &child);

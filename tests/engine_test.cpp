@@ -23,52 +23,13 @@
 #include "protocol/setup.h"
 #include "protocol/turn.h"
 #include "search/game.h"
+#include "support.h"
 
 namespace {
-
-Square Sq(const char* name) {
-  return MakeSquare(name[0] - 'a' + 1, name[1] - '0');
-}
 
 void Place(const char* fen) {
   char error[128];
   ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << error;
-}
-
-// The state a make/unmake pair must restore.
-struct Snapshot {
-  Piece board[kBoardCells];
-  uint8_t counts[2];
-  uint64_t material[2];
-  int16_t sums[2];
-  Square kings[2];
-  uint8_t side;
-  uint16_t ply;
-  HashKey key;
-};
-
-Snapshot Take() {
-  Snapshot s;
-  memcpy(s.board, board, sizeof board);
-  memcpy(s.counts, pieceCount, sizeof pieceCount);
-  memcpy(s.material, material, sizeof material);
-  memcpy(s.sums, pieceSquareSum, sizeof pieceSquareSum);
-  memcpy(s.kings, kingSquare, sizeof kingSquare);
-  s.side = sideToMove;
-  s.ply = history.ply;
-  s.key = CurrentKey();
-  return s;
-}
-
-void ExpectSame(const Snapshot& a, const Snapshot& b) {
-  EXPECT_EQ(0, memcmp(a.board, b.board, sizeof a.board));
-  EXPECT_EQ(0, memcmp(a.counts, b.counts, sizeof a.counts));
-  EXPECT_EQ(0, memcmp(a.material, b.material, sizeof a.material));
-  EXPECT_EQ(0, memcmp(a.sums, b.sums, sizeof a.sums));
-  EXPECT_EQ(0, memcmp(a.kings, b.kings, sizeof a.kings));
-  EXPECT_EQ(a.side, b.side);
-  EXPECT_EQ(a.ply, b.ply);
-  EXPECT_TRUE(SameKey(a.key, b.key));
 }
 
 void ExpectConsistent() {
@@ -310,12 +271,12 @@ TEST_F(PositionTest, MakeUnmakeRestoresEverything) {
     for (int colour = 0; colour < 2; colour++)
       for (int i = 0; i < pieceCount[colour]; i++)
         material[colour] += pieceValue[pieceList[colour][i].piece];
-    const Snapshot before = Take();
+    const Snapshot before = TakeSnapshot();
     const PieceEntry lastBlack = pieceList[kBlack][pieceCount[kBlack] - 1];
     MakeMove(c.move, OwnTextForm());
     ExpectConsistent();
     UnmakeMove();
-    ExpectSame(before, Take());
+    EXPECT_TRUE(SameSnapshot(before, TakeSnapshot()));
     ExpectConsistent();
     if (c.move.captured && pieceCount[kBlack] > 1) {
       // The captured piece was appended again: it is now the last entry.

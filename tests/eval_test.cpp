@@ -25,14 +25,11 @@
 #include "search/game.h"
 #include "search/search.h"
 #include "search/ttable.h"
+#include "support.h"
 
 namespace {
 
 constexpr const char* kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-Square Sq(const char* name) {
-  return MakeSquare(name[0] - 'a' + 1, name[1] - '0');
-}
 
 // The same position seen from the other side: ranks reversed, colours and side to move swapped.
 std::string MirrorFen(const std::string& fen) {

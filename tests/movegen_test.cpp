@@ -21,12 +21,9 @@
 #include "eval/evaltables.h"
 #include "process.h"
 #include "search/game.h"
+#include "support.h"
 
 namespace {
-
-Square Sq(const char* name) {
-  return MakeSquare(name[0] - 'a' + 1, name[1] - '0');
-}
 
 void Place(const char* fen) {
   char error[128];
@@ -479,39 +476,6 @@ const Move* LastPlainPawnMove(const std::vector<Move>& moves) {
     if ((board[moves[i].from] & kPawn) && !(moves[i].flags & (kDoublePush | kEnPassant)))
       return &moves[i];
   return nullptr;
-}
-
-struct Snapshot {
-  Piece cells[kBoardCells];
-  uint8_t counts[2];
-  uint64_t material[2];
-  int16_t sums[2];
-  Square kings[2];
-  uint8_t side;
-  uint16_t ply;
-  HashKey key;
-};
-
-Snapshot TakeSnapshot() {
-  Snapshot s;
-  memcpy(s.cells, board, sizeof board);
-  memcpy(s.counts, pieceCount, sizeof pieceCount);
-  memcpy(s.material, material, sizeof material);
-  memcpy(s.sums, pieceSquareSum, sizeof pieceSquareSum);
-  memcpy(s.kings, kingSquare, sizeof kingSquare);
-  s.side = sideToMove;
-  s.ply = history.ply;
-  s.key = CurrentKey();
-  return s;
-}
-
-bool SameSnapshot(const Snapshot& a, const Snapshot& b) {
-  return memcmp(a.cells, b.cells, sizeof a.cells) == 0 &&
-         memcmp(a.counts, b.counts, sizeof a.counts) == 0 &&
-         memcmp(a.material, b.material, sizeof a.material) == 0 &&
-         memcmp(a.sums, b.sums, sizeof a.sums) == 0 &&
-         memcmp(a.kings, b.kings, sizeof a.kings) == 0 && a.side == b.side && a.ply == b.ply &&
-         SameKey(a.key, b.key);
 }
 
 // Counts the leaves `depth` plies down and checks, at every node on the way (leaves

@@ -32,6 +32,7 @@
 #include "protocol/turn.h"
 #include "search/game.h"
 #include "search/search.h"
+#include "support.h"
 
 namespace {
 
@@ -54,10 +55,6 @@ const char* const kFeatureLines =
     "feature name=1\n"
     "feature analyze=1\n"
     "feature done=1\n";
-
-Square Sq(const char* name) {
-  return MakeSquare(name[0] - 'a' + 1, name[1] - '0');
-}
 
 // ---------------------------------------------------------------------------
 // Sessions of the engine binary.

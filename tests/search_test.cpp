@@ -37,14 +37,11 @@
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/ttable.h"
+#include "support.h"
 
 namespace {
 
 constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-Square Sq(const char* name) {
-  return MakeSquare(name[0] - 'a' + 1, name[1] - '0');
-}
 
 std::vector<Move> LegalMoves() {
   Move* list = nullptr;
@@ -260,14 +257,7 @@ TEST_F(SearchTest, HeapsPlaceEqualMovesByTheirExactProcedure) {
   EXPECT_TRUE(SameMove(three[0], b) && SameMove(three[1], c) && SameMove(three[2], a));
 
   // The search's heap takes four equal moves in the order first, fourth, third, second.
-  Move four[] = {a, b, c, d};
-  std::vector<Move> taken;
-  for (int i = 4 / 2 - 1; i >= 1; i--) SiftMoveHeap(four, i, 3);
-  for (int remaining = 3; remaining >= 0; remaining--) {
-    if (remaining > 0) SiftMoveHeap(four, 0, remaining);
-    taken.push_back(four[0]);
-    four[0] = four[remaining];
-  }
+  const std::vector<Move> taken = DrainMoveHeap({a, b, c, d});
   ASSERT_EQ(taken.size(), 4u);
   EXPECT_TRUE(SameMove(taken[0], a) && SameMove(taken[1], d) && SameMove(taken[2], c) &&
               SameMove(taken[3], b));
@@ -287,15 +277,7 @@ TEST_F(SearchTest, HeapsRankDistinctMovesBestFirst) {
   for (size_t i = 0; i + 1 < sorted.size(); i++)
     EXPECT_GE(CompareMoves(sorted[i], sorted[i + 1]), 0) << i;
 
-  std::vector<Move> heap = moves;
-  const int count = static_cast<int>(heap.size());
-  std::vector<Move> taken;
-  for (int i = count / 2 - 1; i >= 1; i--) SiftMoveHeap(heap.data(), i, count - 1);
-  for (int remaining = count - 1; remaining >= 0; remaining--) {
-    if (remaining > 0) SiftMoveHeap(heap.data(), 0, remaining);
-    taken.push_back(heap[0]);
-    heap[0] = heap[remaining];
-  }
+  const std::vector<Move> taken = DrainMoveHeap(moves);
   ASSERT_EQ(taken.size(), moves.size());
   for (size_t i = 0; i + 1 < taken.size(); i++)
     EXPECT_GE(CompareMoves(taken[i], taken[i + 1]), 0) << i;

@@ -26,12 +26,9 @@
 #include "protocol/turn.h"
 #include "search/game.h"
 #include "search/search.h"
+#include "support.h"
 
 namespace {
-
-Square Sq(const char* name) {
-  return MakeSquare(name[0] - 'a' + 1, name[1] - '0');
-}
 
 class TableTest : public testing::Test {
  protected:
