@@ -81,6 +81,9 @@ bool Sd() {
 }
 
 bool Protover() {
+  // A GUI of the protocol's second version reads thinking lines it has not asked for
+  // (ChessX shows them without post), so they come back on unless post or nopost chose.
+  if (!modes.postChosen) modes.postThinking = 1;
   printf("feature colors=1\n");
   printf("feature myname=\"Torvane %s by the Torvane developers\"\n", kVersionText);
   printf("feature time=1\n");
@@ -253,18 +256,23 @@ bool StopPlaying() {
 
 bool Post() {
   modes.postThinking = 1;
+  modes.postChosen = 1;
   printf("Thinking output (pv lines) is on\n");
   return true;
 }
 
 bool NoPost() {
   modes.postThinking = 0;
+  modes.postChosen = 1;
   printf("Thinking output (pv lines) is off\n");
   return true;
 }
 
 bool Xboard() {
   modes.xboardMode = 1;
+  // A GUI that speaks only the protocol's first version (no protover follows) gets
+  // thinking lines only after post: Knights reads their moves as the user's own.
+  if (!modes.postChosen) modes.postThinking = 0;
   printf("feature done=0\n");
   return true;
 }

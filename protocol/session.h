@@ -19,6 +19,8 @@ struct Modes {
   int icsMode = 0;
   int xboardMode = 0;
   int postThinking = 1;
+  // Set once post or nopost has been sent; xboard and protover then leave postThinking be.
+  int postChosen = 0;
   // Set once a position has been set up by edit or setboard.
   int positionEdited = 0;
   char opponentName[256] = "";

@@ -96,11 +96,9 @@ TEST(GuiSessions, KnightsPlaysWhiteWithoutNew) {
   const std::vector<std::string> moves = MoveLines(run.output);
   ASSERT_EQ(moves.size(), 2u) << run.output;
   for (const std::string& move : moves) EXPECT_TRUE(IsLegalIn(kStartFen, move)) << move;
-  // The sd 8 sent before the game was set up holds for its first search (new resets it).
-  int deepest = 0;
-  for (const Thinking& line : ThinkingLines(run.output.substr(0, run.output.find("\nmove "))))
-    deepest = std::max(deepest, line.depth);
-  EXPECT_EQ(deepest, 8);
+  // Knights sends no protover and no post, and reads the moves of thinking lines as the
+  // user's own: it gets none.
+  EXPECT_TRUE(ThinkingLines(run.output).empty()) << run.output;
 }
 
 TEST(GuiSessions, ScidAnalysisShowsLinesAndNoMove) {

@@ -181,8 +181,10 @@ struct TurnCount {
   std::vector<std::string> moveTexts;
 };
 
-TurnCount CountTurns(const std::string& script, const std::string* ini = nullptr) {
-  const EngineRun run = RunEngine("xboard\n" + script + "quit\n", {}, ini, 20);
+// In xboard mode with the protocol's second version unless `opening` says otherwise.
+TurnCount CountTurns(const std::string& script, const std::string* ini = nullptr,
+                     const std::string& opening = "xboard\nprotover 2\n") {
+  const EngineRun run = RunEngine(opening + script + "quit\n", {}, ini, 20);
   EXPECT_EQ(run.exitCode, 0) << script;
   EXPECT_TRUE(Contains(run.output, "\ntorvane terminating!\n")) << script;
   TurnCount count{0, 0, {}};
@@ -251,6 +253,27 @@ TEST(EngineTurns, DepthLimitReachesTheSearchClamped) {
   EXPECT_EQ(quiet.maxDepth, 0);
   const TurnCount loud = CountTurns("new\nnopost\npost\nsd 2\ngo\n");
   EXPECT_EQ(loud.maxDepth, 2);
+}
+
+// Thinking lines come at the console and to a GUI of the protocol's second version
+// unless it sends nopost; a GUI of the first version (xboard without protover, as
+// Knights and GNOME Chess send) gets them only after post.
+TEST(EngineTurns, ThinkingLinesFollowTheProtocolVersion) {
+  struct Case {
+    const char* opening;
+    bool thinking;
+  };
+  const Case cases[] = {{"", true},
+                        {"xboard\n", false},
+                        {"xboard\nprotover 2\n", true},
+                        {"xboard\npost\n", true},
+                        {"xboard\nnopost\nprotover 2\n", false},
+                        {"post\nxboard\n", true}};
+  for (const Case& c : cases) {
+    const TurnCount count = CountTurns("new\nsd 2\ngo\n", nullptr, c.opening);
+    EXPECT_EQ(count.moves, 1) << c.opening;
+    EXPECT_EQ(count.maxDepth, c.thinking ? 2 : 0) << c.opening;
+  }
 }
 
 TEST(EngineTurns, A2a3MakesBlackMoveFirst) {
