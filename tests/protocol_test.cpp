@@ -1082,6 +1082,7 @@ TEST(Analysis, DeepensAndFollowsTheCommands) {
   EXPECT_TRUE(analyses[2].firstMove[1] == '1' || analyses[2].firstMove[1] == '2');
 }
 
+// Pipes and streams in memory as POSIX makes them.
 #ifndef _WIN32
 // A "." is told apart by the bytes of its own line: a shorter line read ahead before it
 // (here "go", whose newline stands where the "." line's end would be read past) leaves
@@ -1114,8 +1115,6 @@ TEST(Analysis, StatusRequestAfterAShortLineLetsTheAnalysisGoOn) {
   fclose(reader);
   close(ends[1]);
 }
-#endif
-
 // The end of the input stops an analysis, for a stream in memory (the tests' and the
 // fuzzer's input) as for a pipe: otherwise an analysis begun on the last line would search
 // with no deadline and nothing to stop it.
@@ -1132,3 +1131,4 @@ TEST(Analysis, EndOfAStreamInMemoryStopsIt) {
   ResetInput();
   fclose(stream);
 }
+#endif
