@@ -211,3 +211,16 @@ void ReadSwitches(int argc, char** argv) {
     i++;  // the argument after a recognised switch is skipped unread
   }
 }
+
+void SettleTableSettings(uint8_t keepMethod) {
+  settings.transpo = 1;
+  settings.ref = 1;
+  settings.nrTtBits = static_cast<uint8_t>(settings.hashBits);
+  settings.twoLevelTable = 1;
+  settings.ttValue = 1;
+  settings.ttMove = 1;
+  settings.timeStamp = 1;
+  settings.useFlag = 1;
+  settings.ageLimit = 720;
+  settings.keepMethod = keepMethod;
+}

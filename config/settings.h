@@ -29,6 +29,11 @@ extern EngineSettings settings;
 // numbers overflows).
 int ClampToInt(int64_t value);
 
+// The transposition-table settings as every game uses them, whatever the file said: the
+// table on with both levels, values and moves, the refutation table, the size of the
+// hash switch or memory default, and `keepMethod` for the replacement.
+void SettleTableSettings(uint8_t keepMethod);
+
 // Reads the hash switches of the command line (-hash-32 .. -hash-256); the argument
 // after a recognised switch is skipped, every other argument is ignored.
 void ReadSwitches(int argc, char** argv);

@@ -35,7 +35,7 @@ void ReportAllocations() {
 
 void LeavePlay() {
   play.engineSide = kBlack;
-  stopSearch = 1;
+  searchRun.stopSearch = 1;
   play.forceMode = 1;
 }
 

@@ -44,7 +44,7 @@ static void UnmarkQuiesceText(char (&text)[8]) {
 
 // Text and move of a node, written in the position before the move.
 static void WritePathMove(PathMove* node, const Move& move) {
-  FormatPathText(move, node->text, textForm);
+  FormatPathText(move, node->text, searchRun.textForm);
   node->move = move;
 }
 
@@ -62,10 +62,10 @@ static inline bool NarrowWindow(int16_t score, int16_t& alpha, int16_t beta) {
 // reused.
 static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha, int16_t best,
                                    int remaining) {
-  if (best >= kReductionScoreLimit) return reducedSearch != 0;
+  if (best >= kReductionScoreLimit) return searchRun.reducedSearch != 0;
   const bool reduce = !(move.flags & kCapture) && checkCount == 0 && lastLeafScore < alpha &&
                       remaining >= 4 && depth >= 3;
-  reducedSearch = reduce;
+  searchRun.reducedSearch = reduce;
   return reduce;
 }
 
@@ -80,7 +80,7 @@ static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha
                                                       int16_t beta, PathMove* node, bool first,
                                                       const int* remaining, int16_t& best) {
   const auto down = static_cast<int8_t>(depth - 1);
-  MakeMove(move, textForm);
+  MakeMove(move, searchRun.textForm);
   if (first) {
     best = Negate(AlphaBeta(down, Negate(beta), Negate(alpha), &node->next));
     UnmakeMove();
@@ -95,7 +95,7 @@ static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha
   } else {
     score = Negate(AlphaBeta(down, Negate(alpha + 1), Negate(alpha), &child));
   }
-  const bool improved = score > best && !stopSearch;
+  const bool improved = score > best && !searchRun.stopSearch;
   if (improved) {
     FreePath(node->next);
     node->next = child;
@@ -104,7 +104,7 @@ static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha
   }
   UnmakeMove();
   FreePath(child);
-  if (stopSearch) return false;
+  if (searchRun.stopSearch) return false;
   if (improved) WritePathMove(node, move);
   return improved;
 }
@@ -183,7 +183,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     SearchChild(refutation, depth, alpha, beta, node, true, nullptr, best);
     searched = true;
     nodeBestMove = refutation;
-    if (stopSearch) return -kInfinity;
+    if (searchRun.stopSearch) return -kInfinity;
     cutOff = NarrowWindow(best, alpha, beta);
   } else {
     FreePath(*line);
@@ -200,7 +200,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     if (first) *line = NewPathMove(tableMove);
     const bool improved = SearchChild(tableMove, depth, alpha, beta, *line, first, nullptr, best);
     searched = true;
-    if (stopSearch) return -kInfinity;
+    if (searchRun.stopSearch) return -kInfinity;
     if (improved) {
       nodeBestMove = tableMove;
       cutOff = NarrowWindow(best, alpha, beta);
@@ -216,7 +216,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
       stats.leafNodes++;
       stats.interiorNodes--;
       if (IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove))
-        return static_cast<int16_t>(history.ply - startPly - kMate);
+        return static_cast<int16_t>(history.ply - searchRun.startPly - kMate);
       return 0;
     }
 
@@ -224,7 +224,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     // clock reading stops the search once the turn's hard limit has passed, so that one
     // deep iteration cannot use up the clock.
     const int now = ProcessClock();
-    if (now > limits.hardDeadline) stopSearch = 1;
+    if (now > limits.hardDeadline) searchRun.stopSearch = 1;
     if (limits.interrupted != nullptr) PollInterruption();
     if (now < limits.searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
 
@@ -240,7 +240,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
       if (first) *line = NewPathMove(move);
       const bool improved = SearchChild(move, depth, alpha, beta, *line, first, &remaining, best);
       searched = true;
-      if (stopSearch) {
+      if (searchRun.stopSearch) {
         FreeMoveList(list);
         return -kInfinity;
       }

@@ -12,7 +12,7 @@ static inline uint64_t RankKey(const Move& m) {
   const uint64_t recaptures = m.to == lastMoveTo;
   const uint64_t gain = (uint64_t{m.promotion} << 8 | m.captured) & (recaptures - 1);
   return (recaptures << 16 | gain) << 24 | uint64_t{255u - board[m.from]} << 16 |
-         historyTable[sideToMove][m.from][m.to];
+         moveHistory.historyTable[sideToMove][m.from][m.to];
 }
 
 static inline int RankMoves(const Move& a, const Move& b) {

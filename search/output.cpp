@@ -22,10 +22,10 @@ void PrintPath(const PathMove* line) {
 
 void PrintThinkingLine(int depth, int16_t score, const PathMove* root) {
   if (!searchOptions.postThinking || searchOptions.silent) return;
-  const int centiseconds = static_cast<int>((WallClock() - searchStartTime) * 100);
+  const int centiseconds = static_cast<int>((WallClock() - searchRun.searchStartTime) * 100);
   printf("%2d %d %d %" PRIu64 " ", depth, score, centiseconds, stats.nodes);
   PrintPath(root);
-  if (searchOptions.positionEdited && analysisMateFound)
+  if (searchOptions.positionEdited && searchRun.analysisMateFound)
     printf(" (%s)", "--> Shortest mate found!");
   printf("\n");
   if (searchOptions.icsMode && depth > 0) {
@@ -87,10 +87,10 @@ void PrintIllegalTableMove(const char* text, bool withError) {
 // written as in force mode; the front end stops playing when it ends.
 void StopOnIllegalTableMove(const Move& move, bool withError) {
   char text[kMoveTextSize];
-  FormatMoveText(move, text, textForm);
+  FormatMoveText(move, text, searchRun.textForm);
   PrintIllegalTableMove(text, withError);
-  textForm = MoveTextForm{kBlack, true};
-  stopSearch = 1;
+  searchRun.textForm = MoveTextForm{kBlack, true};
+  searchRun.stopSearch = 1;
   stats.illegalTableMoves++;
 }
 

@@ -17,7 +17,7 @@ static inline void DropLine(PathMove** line) {
 // Plays `move`, searches the reply position and takes the move back.
 static inline int16_t SearchCapture(const Move& move, int16_t alpha, int16_t beta,
                                     PathMove** line) {
-  MakeMove(move, textForm);
+  MakeMove(move, searchRun.textForm);
   const int16_t score = static_cast<int16_t>(-Quiesce(
       static_cast<int16_t>(-beta), static_cast<int16_t>(-alpha), line, kProbeAtLeaf, 0, 0, 0));
   UnmakeMove();
@@ -41,8 +41,8 @@ int16_t ScoreLeaf(int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
   }
   // Step 2. The evaluation; a stored result it used stands for the nodes searched below it.
   bool storedUsed;
-  const int16_t score =
-      EvaluateLeaf(noLegalMove, probeDepth, storedValue, storedBound, startPly, &storedUsed);
+  const int16_t score = EvaluateLeaf(noLegalMove, probeDepth, storedValue, storedBound,
+                                     searchRun.startPly, &storedUsed);
   if (storedUsed && settings.keepMethod == kKeepBigAll) {
     stats.nodes += storedNodes;
     stats.creditedNodes += storedNodes;
@@ -75,7 +75,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** line, int8_t probeDepth,
     return best;
   }
   // The children's table entries are read into the cache while the moves are ordered.
-  if (transpositionTable != nullptr) {
+  if (tableStore.transpositionTable != nullptr) {
     const uint64_t base = KeyBeforeAnyMove();
     for (int i = 0; i < count; i++) PrefetchTable(PlainKeyAfter(base, list[i]));
   }

@@ -29,17 +29,17 @@ static void PrepareEvalTables() {
 // Searches the root move at `index`, already made on the board, into its line.
 static int16_t SearchRootMove(int index, int childDepth, int lower, int upper) {
   return Negate(AlphaBeta(static_cast<int8_t>(childDepth), Negate(upper), Negate(lower),
-                          &rootPaths[index]->next));
+                          &searchRun.rootPaths[index]->next));
 }
 
 // Moves the root move at `index` to the front with its line; the ones before it shift down.
 static void MoveToFront(Move* list, int index) {
   const Move move = list[index];
-  PathMove* path = rootPaths[index];
+  PathMove* path = searchRun.rootPaths[index];
   memmove(list + 1, list, index * sizeof(Move));
-  memmove(rootPaths + 1, rootPaths, index * sizeof(PathMove*));
+  memmove(searchRun.rootPaths + 1, searchRun.rootPaths, index * sizeof(PathMove*));
   list[0] = move;
-  rootPaths[0] = path;
+  searchRun.rootPaths[0] = path;
 }
 
 // The stored root move must be one of the root moves; otherwise it is reported and
@@ -62,13 +62,13 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   SearchReport report{};
   generatedMoves = 0;
   generatorCalls = 0;
-  analysisMateFound = 0;
-  stopSearch = 0;
-  searchStartTime = WallClock();
-  textForm = MoveTextForm{sideToMove, searchOptions.forceMode};
-  for (PathMove*& path : rootPaths) path = nullptr;
+  searchRun.analysisMateFound = 0;
+  searchRun.stopSearch = 0;
+  searchRun.searchStartTime = WallClock();
+  searchRun.textForm = MoveTextForm{sideToMove, searchOptions.forceMode};
+  for (PathMove*& path : searchRun.rootPaths) path = nullptr;
   stats = SearchStats{};
-  if (PastDeadline()) stopSearch = 1;
+  if (PastDeadline()) searchRun.stopSearch = 1;
 
   // Step 2. No depth: a quiescence search whose result is not used, and no move.
   if (maxDepth <= 0) {
@@ -82,16 +82,16 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   // Step 3. Too deep to search: only the static score, and no move either.
   if (maxDepth > kMaxDepthLimit) {
     bool storedUsed;
-    EvaluateLeaf(NoLegalMove(), 0, 0, 0, startPly, &storedUsed);
+    EvaluateLeaf(NoLegalMove(), 0, 0, 0, searchRun.startPly, &storedUsed);
     *chosenMove = Move{};
     return report;
   }
 
   // Step 4. Start ply, old entries swept, history cleared, evaluation tables filled.
-  startPly = history.ply;
+  searchRun.startPly = history.ply;
   if (history.ply > kMaxStartPly) {
-    PrintWarning("Warning: startPly too big!");
-    startPly = kMaxStartPly;
+    PrintWarning("Warning: searchRun.startPly too big!");
+    searchRun.startPly = kMaxStartPly;
   }
   if (settings.transpo && !settings.timeStamp) AgeTable();
   ClearHistoryTable();
@@ -103,9 +103,10 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   int count = 0;
   GenerateMoves(&list, &count);
   if (count == 0) {
-    report.stalemate = !IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove) && !stopSearch;
+    report.stalemate =
+        !IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove) && !searchRun.stopSearch;
     report.leavePlay = true;
-    stopSearch = 1;
+    searchRun.stopSearch = 1;
     *chosenMove = Move{};
     return report;
   }
@@ -113,7 +114,7 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
   // Step 6. Order, table move first, one line per root move.
   SortMoves(list, count);
   if (settings.transpo) PutTableMoveFirst(list, count);
-  for (int i = 0; i < count; i++) rootPaths[i] = NewPathMove(list[i]);
+  for (int i = 0; i < count; i++) searchRun.rootPaths[i] = NewPathMove(list[i]);
 
   int16_t score = *chosenScore;
   double elapsed = 0;
@@ -125,8 +126,8 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
     // Step 8. Each root move in list order.
     for (int i = 0; i < count; i++) {
       // Step 9. The move is searched even when time has just run out.
-      MakeMove(list[i], textForm);
-      if (PastDeadline()) stopSearch = 1;
+      MakeMove(list[i], searchRun.textForm);
+      if (PastDeadline()) searchRun.stopSearch = 1;
       if (i == 0) {
         // Step 10. Aspiration window of one pawn around the previous score.
         int lower = -kInfinity;
@@ -139,37 +140,37 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
         // A search that the stop cut short (the hard limit, or an error) returns the
         // unwinding score, not a value: the previous iteration's move and score stand,
         // and the depth stored at the finish is that iteration's.
-        const bool stoppedBefore = stopSearch != 0;
+        const bool stoppedBefore = searchRun.stopSearch != 0;
         const int16_t previousScore = score;
         const int iterationDepth = d;
         const int16_t v = SearchRootMove(0, d - 1, lower, upper);
-        if (stopSearch && !stoppedBefore) {
+        if (searchRun.stopSearch && !stoppedBefore) {
           score = d == 1 ? 0 : previousScore;
-        } else if (v >= upper && !stopSearch) {
-          PrintThinkingLine(d, v, rootPaths[0]);
+        } else if (v >= upper && !searchRun.stopSearch) {
+          PrintThinkingLine(d, v, searchRun.rootPaths[0]);
           score = SearchRootMove(0, d - 1, v, kInfinity);
-          if (stopSearch) score = previousScore;
-        } else if (v <= lower && !stopSearch) {
+          if (searchRun.stopSearch) score = previousScore;
+        } else if (v <= lower && !searchRun.stopSearch) {
           // A fail low is searched one ply deeper and the iteration takes that number.
-          PrintThinkingLine(d + 1, v, rootPaths[0]);
+          PrintThinkingLine(d + 1, v, searchRun.rootPaths[0]);
           d++;
           score = SearchRootMove(0, d - 1, -kInfinity, v);
-          if (stopSearch) {
+          if (searchRun.stopSearch) {
             score = previousScore;
             d = iterationDepth;
           }
         } else {
-          if (PastDeadline()) stopSearch = 1;
-          score = (stopSearch && d == 1) ? 0 : v;
-          PrintThinkingLine(d, v, rootPaths[0]);
+          if (PastDeadline()) searchRun.stopSearch = 1;
+          score = (searchRun.stopSearch && d == 1) ? 0 : v;
+          PrintThinkingLine(d, v, searchRun.rootPaths[0]);
         }
       } else {
         // Step 11. Null-window test; a move that beats the best is searched fully and leads,
         // unless the stop cut its full search short.
         const int16_t v = SearchRootMove(i, d - 1, score, score + 1);
-        if (v > score && !stopSearch) {
+        if (v > score && !searchRun.stopSearch) {
           const int16_t full = SearchRootMove(i, d - 1, v, kInfinity);
-          if (!stopSearch) {
+          if (!searchRun.stopSearch) {
             score = full;
             MoveToFront(list, i);
           }
@@ -177,36 +178,37 @@ SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore)
       }
       // Step 12. Take the move back; a stop or the deadline ends the iteration.
       UnmakeMove();
-      if (PastDeadline() || (limits.interrupted != nullptr && limits.interrupted())) stopSearch = 1;
-      if (stopSearch) break;
+      if (PastDeadline() || (limits.interrupted != nullptr && limits.interrupted()))
+        searchRun.stopSearch = 1;
+      if (searchRun.stopSearch) break;
       // Step 13. Nothing beats a mate at the shortest distance of this depth.
       if (score == kMate - d) {
         if (searchOptions.analyzeMode) {
-          analysisMateFound = 1;
+          searchRun.analysisMateFound = 1;
         } else {
           PrintRemark("--> Shortest mate found, stop searching");
-          stopSearch = 1;
+          searchRun.stopSearch = 1;
           break;
         }
       }
     }
     // Step 14. End of the iteration.
-    elapsed = WallClock() - searchStartTime;
+    elapsed = WallClock() - searchRun.searchStartTime;
     if (!(list[0].flags & kCapture)) AddHistory(sideToMove, list[0], d);
     if (!searchOptions.analyzeMode && score <= -kMateBound) {
       PrintRemark("--> Best value loses, stop searching");
-      stopSearch = 1;
+      searchRun.stopSearch = 1;
       break;
     }
-    if (PastDeadline()) stopSearch = 1;
-    if (stopSearch) break;
+    if (PastDeadline()) searchRun.stopSearch = 1;
+    if (searchRun.stopSearch) break;
   }
 
   // Finish.
   *chosenMove = list[0];
   *chosenScore = score;
   FreeMoveList(list);
-  for (PathMove*& path : rootPaths) {
+  for (PathMove*& path : searchRun.rootPaths) {
     FreePath(path);
     path = nullptr;
   }

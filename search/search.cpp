@@ -12,15 +12,13 @@
 
 SearchLimits limits = {0, INT_MAX, 96, nullptr};
 SearchOptions searchOptions;
-MoveTextForm textForm;
 SearchStats stats;
-uint8_t stopSearch;
-uint16_t startPly;
-double searchStartTime;
-int analysisMateFound;
-int reducedSearch;
-uint16_t historyTable[2][kSquareLimit][kSquareLimit];
-PathMove* rootPaths[kMaxRootMoves];
+SearchRun searchRun;
+MoveHistory moveHistory;
+
+void ResetSearchRun() {
+  searchRun = SearchRun{};
+}
 
 // Taken during static initialisation, before main runs.
 static const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
@@ -28,12 +26,11 @@ static const std::chrono::steady_clock::time_point processStart = std::chrono::s
 // Interior nodes between two questions whether a command has arrived: often enough to
 // answer within milliseconds, seldom enough that the question costs nothing measurable.
 constexpr int kPollInterval = 1024;
-static int pollCountdown;
 
 void PollInterruption() {
-  if (--pollCountdown > 0) return;
-  pollCountdown = kPollInterval;
-  if (limits.interrupted()) stopSearch = 1;
+  if (--searchRun.pollCountdown > 0) return;
+  searchRun.pollCountdown = kPollInterval;
+  if (limits.interrupted()) searchRun.stopSearch = 1;
 }
 
 int ProcessClock() {
@@ -49,13 +46,13 @@ double WallClock() {
 }
 
 void ClearHistoryTable() {
-  memset(historyTable, 0, sizeof historyTable);
+  memset(moveHistory.historyTable, 0, sizeof moveHistory.historyTable);
 }
 
 void AddHistory(int colour, const Move& move, int depth) {
   // 2^16 and more vanish in a 16-bit counter; larger shifts would not even be defined.
   if (depth < 0 || depth >= 16) return;
-  uint16_t& counter = historyTable[colour][move.from][move.to];
+  uint16_t& counter = moveHistory.historyTable[colour][move.from][move.to];
   counter = static_cast<uint16_t>(counter + (1u << depth));  // wraps on purpose
 }
 

@@ -52,10 +52,6 @@ struct SearchReport {
   bool leavePlay;  // no move at the root, or a stored move that is not legal: stop playing
 };
 
-// The form of the move texts the search writes: those of the side to move at the root
-// are the engine's own; after a search error all are written as in force mode.
-extern MoveTextForm textForm;
-
 struct SearchStats {
   uint64_t nodes;
   uint64_t interiorNodes;
@@ -69,14 +65,31 @@ struct SearchStats {
 };
 
 extern SearchStats stats;
-extern uint8_t stopSearch;
-extern uint16_t startPly;
-extern double searchStartTime;
-extern int analysisMateFound;
-extern int reducedSearch;
-extern uint16_t historyTable[2][kSquareLimit][kSquareLimit];
-// One line per root move, in the order of the root move list (the refutation lines).
-extern PathMove* rootPaths[kMaxRootMoves];
+
+// What the searches of one turn share while they run; SearchRoot sets it up.
+struct SearchRun {
+  uint8_t stopSearch = 0;
+  uint16_t startPly = 0;
+  double searchStartTime = 0;
+  int analysisMateFound = 0;
+  int reducedSearch = 0;
+  // The form of the move texts the search writes: those of the side to move at the root
+  // are the engine's own; after a search error all are written as in force mode.
+  MoveTextForm textForm{0, false};
+  // Calls left before the next question to limits.interrupted.
+  int pollCountdown = 0;
+  // One line per root move, in the order of the root move list (the refutation lines).
+  PathMove* rootPaths[kMaxRootMoves] = {};
+};
+extern SearchRun searchRun;
+// Back to the state before any search (the lines of an earlier search must have been freed).
+void ResetSearchRun();
+
+// The history counters of quiet moves that the ordering reads; a game starts them at 0.
+struct MoveHistory {
+  uint16_t historyTable[2][kSquareLimit][kSquareLimit];
+};
+extern MoveHistory moveHistory;
 
 void ClearHistoryTable();
 // Adds 2^depth to the counter of `move` for `colour`, wrapping at 16 bits; depths

@@ -13,15 +13,8 @@
 #include "engine/movetext.h"
 #include "search/search.h"
 
-TableEntry* transpositionTable;
-// The block AllocateOrDie returned, which the aligned table lies inside; what is freed.
-static void* tableBlock;
-uint8_t squareIndex[kSquareLimit];
-Square indexSquare[64];
-uint8_t flagCode[64];
-uint8_t codeFlags[8];
-uint8_t promotionCode[128];
-Piece codePromotion[4];
+TableStore tableStore;
+MovePacking packing;
 
 // Seven low bits of keyBits carry bound and depth, so fewer index bits cannot work
 // (kMinTableBits).
@@ -74,41 +67,33 @@ constexpr uint64_t kHugePageBytes = uint64_t{1} << 21;
 void AllocateTranspositionTable() {
   const uint64_t entries = uint64_t{1} << settings.nrTtBits;
   if (entries * kEntryBytes < kHugePageBytes) {
-    tableBlock = AllocateOrDie(entries * kEntryBytes);
-    transpositionTable = static_cast<TableEntry*>(tableBlock);
+    tableStore.tableBlock = AllocateOrDie(entries * kEntryBytes);
+    tableStore.transpositionTable = static_cast<TableEntry*>(tableStore.tableBlock);
   } else {
     const uint64_t bytes = (entries * kEntryBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    tableBlock = AllocateOrDie(bytes + kHugePageBytes);
+    tableStore.tableBlock = AllocateOrDie(bytes + kHugePageBytes);
     const uintptr_t start =
-        (reinterpret_cast<uintptr_t>(tableBlock) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    transpositionTable = reinterpret_cast<TableEntry*>(start);
+        (reinterpret_cast<uintptr_t>(tableStore.tableBlock) + kHugePageBytes - 1) &
+        ~(kHugePageBytes - 1);
+    tableStore.transpositionTable = reinterpret_cast<TableEntry*>(start);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // Only advice: where huge pages are off or unavailable the table works as before.
-    madvise(transpositionTable, bytes, MADV_HUGEPAGE);
+    madvise(tableStore.transpositionTable, bytes, MADV_HUGEPAGE);
 #endif
   }
   // An entry is empty when its bound bits are 0; clearing the first word is enough.
-  for (uint64_t i = 0; i < entries; i++) transpositionTable[i].keyBits = 0;
+  for (uint64_t i = 0; i < entries; i++) tableStore.transpositionTable[i].keyBits = 0;
 }
 
 void ReleaseTranspositionTable() {
-  free(tableBlock);
-  tableBlock = nullptr;
-  transpositionTable = nullptr;
+  free(tableStore.tableBlock);
+  tableStore.tableBlock = nullptr;
+  tableStore.transpositionTable = nullptr;
 }
 
 bool InitTranspositionTable(bool report) {
   ReleaseTranspositionTable();
-  settings.transpo = 1;
-  settings.ref = 1;
-  settings.nrTtBits = static_cast<uint8_t>(settings.hashBits);
-  settings.twoLevelTable = 1;
-  settings.ttValue = 1;
-  settings.ttMove = 1;
-  settings.timeStamp = 1;
-  settings.useFlag = 1;
-  settings.ageLimit = 720;
-  settings.keepMethod = kKeepNew;
+  SettleTableSettings(kKeepNew);
   if (report) {
     PrintTableDefaults();
     PrintSearchSettings();
@@ -134,38 +119,39 @@ void InitMovePacking() {
   for (int file = 1; file <= 8; file++)
     for (int rank = 1; rank <= 8; rank++) {
       const int index = 8 * (file - 1) + (rank - 1);
-      squareIndex[MakeSquare(file, rank)] = static_cast<uint8_t>(index);
-      indexSquare[index] = MakeSquare(file, rank);
+      packing.squareIndex[MakeSquare(file, rank)] = static_cast<uint8_t>(index);
+      packing.indexSquare[index] = MakeSquare(file, rank);
     }
   static const uint8_t flagsOfCode[8] = {
       0,        kDoublePush, kShortCastling,       kLongCastling, kEnPassant | kCapture,
       kCapture, kPromotion,  kPromotion | kCapture};
   for (int code = 0; code < 8; code++) {
-    codeFlags[code] = flagsOfCode[code];
-    flagCode[flagsOfCode[code]] = static_cast<uint8_t>(code);
+    packing.codeFlags[code] = flagsOfCode[code];
+    packing.flagCode[flagsOfCode[code]] = static_cast<uint8_t>(code);
   }
   static const Piece promotions[4] = {kKnight, kBishop, kRook, kQueen};
   for (int code = 0; code < 4; code++) {
-    codePromotion[code] = promotions[code];
-    promotionCode[promotions[code]] = promotionCode[promotions[code] | 1] =
+    packing.codePromotion[code] = promotions[code];
+    packing.promotionCode[promotions[code]] = packing.promotionCode[promotions[code] | 1] =
         static_cast<uint8_t>(code);
   }
 }
 
 uint32_t PackMove(const Move& move) {
-  const uint32_t promotion = (move.flags & kPromotion) ? promotionCode[move.promotion & 127] : 0;
-  return static_cast<uint32_t>(flagCode[move.flags & 63]) << 15 | promotion << 18 |
-         static_cast<uint32_t>(squareIndex[move.to]) << 20 |
-         static_cast<uint32_t>(squareIndex[move.from]) << 26;
+  const uint32_t promotion =
+      (move.flags & kPromotion) ? packing.promotionCode[move.promotion & 127] : 0;
+  return static_cast<uint32_t>(packing.flagCode[move.flags & 63]) << 15 | promotion << 18 |
+         static_cast<uint32_t>(packing.squareIndex[move.to]) << 20 |
+         static_cast<uint32_t>(packing.squareIndex[move.from]) << 26;
 }
 
 Move UnpackMove(uint32_t packed) {
   Move move;
-  move.from = indexSquare[packed >> 26 & 63];
-  move.to = indexSquare[packed >> 20 & 63];
-  move.flags = codeFlags[packed >> 15 & 7];
+  move.from = packing.indexSquare[packed >> 26 & 63];
+  move.to = packing.indexSquare[packed >> 20 & 63];
+  move.flags = packing.codeFlags[packed >> 15 & 7];
   move.promotion = (move.flags & kPromotion)
-                       ? static_cast<Piece>(codePromotion[packed >> 18 & 3] | sideToMove)
+                       ? static_cast<Piece>(packing.codePromotion[packed >> 18 & 3] | sideToMove)
                        : 0;
   if (!(move.flags & kCapture))
     move.captured = 0;
@@ -180,7 +166,7 @@ Move UnpackMove(uint32_t packed) {
 // any distance from the root: on the way in the distance is added to the size of the
 // mate score, on the way out it is taken off again.
 static inline int Distance() {
-  return history.ply - startPly;
+  return history.ply - searchRun.startPly;
 }
 
 int16_t ValueToTable(int16_t value) {
@@ -211,7 +197,7 @@ static inline bool Matches(const TableEntry& entry, const HashKey& key, int bits
 // this one. The whole start ply is kept beside the low byte so that the test stays
 // exact in games longer than 255 plies.
 static inline bool IsOld(const TableEntry& entry) {
-  return settings.ageLimit + entry.writePly < startPly;
+  return settings.ageLimit + entry.writePly < searchRun.startPly;
 }
 
 // The Deep and Big schemes let a new result displace slot 1 when it went at least as
@@ -230,18 +216,18 @@ static bool DeeperOrBigger(const TableEntry& first, int depth, uint64_t nodeCoun
 
 bool ProbeTable(TableProbe* out) {
   out->depth = -1;
-  if (transpositionTable == nullptr) return false;
+  if (tableStore.transpositionTable == nullptr) return false;
   const HashKey& key = CurrentKey();
   const int bits = settings.nrTtBits;
   const uint64_t index = TableIndex(key.key1, bits);
   // Step 1. Slot 1; slot 2 only in a two-level table and only when slot 1 is taken.
   stats.tableReads++;
-  const TableEntry* entry = &transpositionTable[index];
+  const TableEntry* entry = &tableStore.transpositionTable[index];
   if (BoundOf(*entry) == kBoundEmpty) return false;
   if (!Matches(*entry, key, bits)) {
     if (!settings.twoLevelTable) return false;
     stats.tableReads++;
-    entry = &transpositionTable[index + (uint64_t{1} << bits)];
+    entry = &tableStore.transpositionTable[index + (uint64_t{1} << bits)];
     if (!Matches(*entry, key, bits)) return false;
   }
   // Step 2. Hit: count it and unpack depth, bound, value, node count and move.
@@ -256,7 +242,7 @@ bool ProbeTable(TableProbe* out) {
 }
 
 void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint64_t nodeCount) {
-  if (transpositionTable == nullptr) return;
+  if (tableStore.transpositionTable == nullptr) return;
   // Step 1. Count the write and build the new entry.
   stats.tableWrites++;
   const HashKey& key = CurrentKey();
@@ -270,11 +256,11 @@ void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint6
   const uint32_t valueBits = static_cast<uint32_t>(ValueToTable(value) + kInfinity) & 0x7fff;
   fresh.packedData = PackMove(move) | valueBits;
   fresh.nodeCount = nodeCount;
-  fresh.age = static_cast<uint8_t>(startPly);
-  fresh.writePly = startPly;
+  fresh.age = static_cast<uint8_t>(searchRun.startPly);
+  fresh.writePly = searchRun.startPly;
 
   // Step 2. Empty or the same position: overwrite.
-  TableEntry& first = transpositionTable[index];
+  TableEntry& first = tableStore.transpositionTable[index];
   if (BoundOf(first) == kBoundEmpty || Matches(first, key, bits)) {
     first = fresh;
     return;
@@ -283,7 +269,7 @@ void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint6
   // entry.
   const bool old = settings.timeStamp && IsOld(first);
   if (settings.twoLevelTable) {
-    TableEntry& second = transpositionTable[index + (uint64_t{1} << bits)];
+    TableEntry& second = tableStore.transpositionTable[index + (uint64_t{1} << bits)];
     if (old || DeeperOrBigger(first, depth, nodeCount)) {
       second = first;
       first = fresh;
@@ -299,10 +285,10 @@ void StoreTable(int depth, uint8_t bound, int16_t value, const Move& move, uint6
 }
 
 void AgeTable() {
-  if (transpositionTable == nullptr) return;
+  if (tableStore.transpositionTable == nullptr) return;
   const uint64_t entries = uint64_t{1} << (settings.nrTtBits + (settings.twoLevelTable ? 1 : 0));
   for (uint64_t i = 0; i < entries; i++) {
-    TableEntry& entry = transpositionTable[i];
+    TableEntry& entry = tableStore.transpositionTable[i];
     if (BoundOf(entry) != kBoundEmpty && IsOld(entry)) entry.keyBits = 0;
   }
 }
@@ -319,7 +305,7 @@ void FreePath(PathMove* line) {
 PathMove* NewPathMove(const Move& move) {
   PathMove* node = static_cast<PathMove*>(TakeBlock(kPathMoveWords));
   allocatedPathMoves++;
-  FormatPathText(move, node->text, textForm);
+  FormatPathText(move, node->text, searchRun.textForm);
   node->move = move;
   node->next = nullptr;
   return node;

@@ -41,13 +41,24 @@ struct TableProbe {
   Move move;
 };
 
-extern TableEntry* transpositionTable;
-extern uint8_t squareIndex[kSquareLimit];
-extern Square indexSquare[64];
-extern uint8_t flagCode[64];        // move flags -> 3-bit code
-extern uint8_t codeFlags[8];        // 3-bit code -> move flags
-extern uint8_t promotionCode[128];  // promotion piece (either colour) -> 2-bit code
-extern Piece codePromotion[4];      // 2-bit code -> piece kind without colour
+// The table of the current game and the block it was carved from.
+struct TableStore {
+  TableEntry* transpositionTable = nullptr;
+  // The block AllocateOrDie returned, which the aligned table lies inside; what is freed.
+  void* tableBlock = nullptr;
+};
+extern TableStore tableStore;
+
+// How a move is packed into an entry; filled once by InitMovePacking.
+struct MovePacking {
+  uint8_t squareIndex[kSquareLimit];
+  Square indexSquare[64];
+  uint8_t flagCode[64];        // move flags -> 3-bit code
+  uint8_t codeFlags[8];        // 3-bit code -> move flags
+  uint8_t promotionCode[128];  // promotion piece (either colour) -> 2-bit code
+  Piece codePromotion[4];      // 2-bit code -> piece kind without colour
+};
+extern MovePacking packing;
 
 // Sets the defaults, releases any earlier table and allocates a cleared one; with
 // `report` it prints the defaults, the settings and the size. Afterwards nrTtBits counts
@@ -71,7 +82,7 @@ inline uint64_t TableIndex(uint64_t key1, int bits) {
 // into the cache, so that its probe, made after other work, does not wait on memory.
 inline void PrefetchTable(uint64_t key1) {
   const int bits = settings.nrTtBits;
-  const TableEntry* entry = &transpositionTable[TableIndex(key1, bits)];
+  const TableEntry* entry = &tableStore.transpositionTable[TableIndex(key1, bits)];
   __builtin_prefetch(entry);
   if (settings.twoLevelTable) __builtin_prefetch(entry + (uint64_t{1} << bits));
 }

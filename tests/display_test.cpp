@@ -89,7 +89,7 @@ class Display : public testing::Test {
     FixHashSeed(11);
     play.engineSide = kBlack;
     play.forceMode = 0;
-    stopSearch = 0;
+    searchRun.stopSearch = 0;
     play.gameReady = false;
   }
 };
@@ -160,7 +160,7 @@ TEST_F(Display, UndoWithoutMovesStopsPlay) {
   EXPECT_EQ(Capture([] { UndoMoves(""); }), "Error: no moves to take back\n");
   EXPECT_EQ(play.engineSide, kBlack);
   EXPECT_EQ(play.forceMode, 1);
-  EXPECT_EQ(stopSearch, 1);
+  EXPECT_EQ(searchRun.stopSearch, 1);
 }
 
 TEST_F(Display, PlacePieceTextRefusesBadTexts) {

@@ -384,7 +384,7 @@ class LeafTest : public EvalTest {
   void SetupPawnUp(const char* side) {
     SetUpPosition(std::string("4k3/8/8/8/8/8/4P3/4K3 ") + side + " - - 0 1");
     structureScore = 0;
-    startPly = history.ply;
+    searchRun.startPly = history.ply;
   }
 };
 
@@ -396,14 +396,14 @@ TEST_F(LeafTest, MateStalemateAndCheck) {
                          {Sq("g2"), Sq("g4"), 0, 0, kDoublePush},
                          {Sq("d8"), Sq("h4"), 0, 0, 0}};
   for (const Move& m : moves) MakeMove(m, OwnTextForm());
-  startPly = 1;
+  searchRun.startPly = 1;
   lastLeafScore = 1234;
   EXPECT_EQ(ScoreLeaf(-1, 0, 0, 0), -9997);
   EXPECT_EQ(lastLeafScore, 1234);
 
   // Stalemate with a queen up.
   SetUpPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  startPly = 0;
+  searchRun.startPly = 0;
   EXPECT_EQ(ScoreLeaf(-1, 0, 0, 0), 0);
   EXPECT_EQ(lastLeafScore, 1234);
 

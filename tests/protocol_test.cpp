@@ -966,7 +966,7 @@ TEST_F(MoveInput, EmptyWords) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: (move required)\n");
   EXPECT_EQ(play.forceMode, 1);
   EXPECT_EQ(play.engineSide, kBlack);
-  EXPECT_EQ(stopSearch, 1);
+  EXPECT_EQ(searchRun.stopSearch, 1);
   EXPECT_EQ(history.ply, 0);
   // In force mode an empty word names no move (it would be a prefix of all of them).
   Position(kStartFen, 1);

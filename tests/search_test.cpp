@@ -119,11 +119,9 @@ class SearchTest : public testing::Test {
     play.gameReady = true;
     limits.searchDeadline = INT_MAX;
     stats = SearchStats{};
-    startPly = history.ply;
-    stopSearch = 0;
-    analysisMateFound = 0;
+    ResetSearchRun();
+    searchRun.startPly = history.ply;
     promotionGenerated = 0;
-    reducedSearch = 0;
     lastLeafScore = 0;
     ClearHistoryTable();
     ResetAllocationCounters();
@@ -134,7 +132,7 @@ class SearchTest : public testing::Test {
   // form of the move texts (for the searches called directly below the root).
   static void FollowFrontEnd() {
     searchOptions = OwnSearchOptions();
-    textForm = OwnTextForm();
+    searchRun.textForm = OwnTextForm();
   }
 
   // Fool's mate, reached by moves so that the plies below the root can be counted.
@@ -229,11 +227,11 @@ TEST_F(SearchTest, CompareMovesAppliesItsRulesInOrder) {
 
   // History decides between otherwise equal moves, for the side to move only.
   lastMoveTo = 0;
-  historyTable[kWhite][otherKnightQuiet.from][otherKnightQuiet.to] = 8;
+  moveHistory.historyTable[kWhite][otherKnightQuiet.from][otherKnightQuiet.to] = 8;
   EXPECT_LT(CompareMoves(knightQuiet, otherKnightQuiet), 0);
-  historyTable[kBlack][knightQuiet.from][knightQuiet.to] = 100;
+  moveHistory.historyTable[kBlack][knightQuiet.from][knightQuiet.to] = 100;
   EXPECT_LT(CompareMoves(knightQuiet, otherKnightQuiet), 0);
-  historyTable[kWhite][knightQuiet.from][knightQuiet.to] = 9;
+  moveHistory.historyTable[kWhite][knightQuiet.from][knightQuiet.to] = 9;
   EXPECT_GT(CompareMoves(knightQuiet, otherKnightQuiet), 0);
 }
 
@@ -270,7 +268,8 @@ TEST_F(SearchTest, HeapsRankDistinctMovesBestFirst) {
   std::vector<Move> moves = LegalMoves();
   // Give every move its own history count so that no two moves are equal.
   for (size_t i = 0; i < moves.size(); i++)
-    historyTable[kWhite][moves[i].from][moves[i].to] = static_cast<uint16_t>((i * 37) % 101 + 1);
+    moveHistory.historyTable[kWhite][moves[i].from][moves[i].to] =
+        static_cast<uint16_t>((i * 37) % 101 + 1);
 
   std::vector<Move> sorted = moves;
   SortMoves(sorted.data(), static_cast<int>(sorted.size()));
@@ -328,7 +327,7 @@ TEST_F(SearchTest, QuiesceStandsPatAndResolvesCaptures) {
   FreePath(line);
   line = nullptr;
   FoolsMate();
-  startPly = static_cast<uint16_t>(history.ply - 3);
+  searchRun.startPly = static_cast<uint16_t>(history.ply - 3);
   EXPECT_EQ(Quiesce(-16000, 16000, &line, -2, 0, 0, 0), 3 - 10000);
   EXPECT_EQ(stats.leafNodes, 1u);
   ExpectNothingAllocated();
@@ -341,7 +340,7 @@ TEST_F(SearchTest, MateScoresCountThePliesFromTheRoot) {
   // Mated at the node: the distance from the root decides the score.
   FoolsMate();
   for (int distance : {1, 4}) {
-    startPly = static_cast<uint16_t>(history.ply - distance);
+    searchRun.startPly = static_cast<uint16_t>(history.ply - distance);
     PathMove* line = nullptr;
     EXPECT_EQ(AlphaBeta(2, -16000, 16000, &line), distance - 10000);
     EXPECT_EQ(line, nullptr);
@@ -383,7 +382,7 @@ TEST_F(SearchTest, RepetitionsAndFiftyMovesAreDrawsInsideTheSearch) {
   const char* fen = "4k3/8/8/8/8/8/8/3QK1N1 w - - 0 1";
   Position(fen);
   for (const char* move : {"g1f3", "e8f8", "f3g1", "f8e8"}) Play(move);
-  startPly = history.ply;
+  searchRun.startPly = history.ply;
   PathMove* line = nullptr;
   EXPECT_EQ(AlphaBeta(3, -16000, 16000, &line), 0);
   EXPECT_EQ(stats.nodes, 1u);
@@ -403,7 +402,7 @@ TEST_F(SearchTest, RepetitionsAndFiftyMovesAreDrawsInsideTheSearch) {
   Play("g1f3");
   Play("e8f8");
   Play("f3g1");
-  startPly = static_cast<uint16_t>(history.ply - 3);
+  searchRun.startPly = static_cast<uint16_t>(history.ply - 3);
   MakeMove(Find("f8e8"), OwnTextForm());
   EXPECT_EQ(AlphaBeta(2, -16000, 16000, &line), 0);
   UnmakeMove();
@@ -422,7 +421,7 @@ TEST_F(SearchTest, RepetitionsAndFiftyMovesAreDrawsInsideTheSearch) {
   }
   history.hashKey[100] = key;
   history.ply = history.historyLength = 100;
-  startPly = 100;
+  searchRun.startPly = 100;
   stats = SearchStats{};
   EXPECT_EQ(AlphaBeta(2, -16000, 16000, &line), 0);
   EXPECT_EQ(stats.nodes, 1u);
@@ -536,10 +535,10 @@ TEST_F(SearchTest, StoredMovesThatAreNotLegalHereAreNeverPlayed) {
               std::string("Illegal move: ") + c.text + "\nError (Illegal move): " + c.text + "\n");
     EXPECT_EQ(stats.illegalTableMoves, 1u);
     EXPECT_EQ(score, -16000);
-    EXPECT_EQ(stopSearch, 1);
+    EXPECT_EQ(searchRun.stopSearch, 1);
     // The search goes on writing texts as the front end will after it stops playing.
-    EXPECT_EQ(textForm.forceMode, true);
-    EXPECT_EQ(textForm.engineSide, kBlack);
+    EXPECT_EQ(searchRun.textForm.forceMode, true);
+    EXPECT_EQ(searchRun.textForm.engineSide, kBlack);
   }
 
   // At the root the stored move is compared with the root moves; a stranger is reported,
@@ -745,7 +744,7 @@ TEST_F(SearchTest, LinesStayInsideThePerPlyArrays) {
     history.enPassantSquare[index] = history.enPassantSquare[0];
     history.lastIrreversiblePly[index] = static_cast<uint16_t>(index);
     history.ply = history.historyLength = static_cast<uint16_t>(index);
-    startPly = history.ply;
+    searchRun.startPly = history.ply;
     PathMove* line = nullptr;
     AlphaBeta(5, -16000, 16000, &line);
     EXPECT_EQ(stats.interiorNodes, stats.quiesceNodes) << ply;
@@ -831,7 +830,7 @@ TEST_F(SearchTest, TheHardLimitStopsADeepIteration) {
   Root(40, &best, &score);
   limits.hardDeadline = INT_MAX;
   EXPECT_NE(best.from, 0);
-  EXPECT_EQ(stopSearch, 1);
+  EXPECT_EQ(searchRun.stopSearch, 1);
   std::vector<Move> legal = LegalMoves();
   EXPECT_TRUE(
       std::any_of(legal.begin(), legal.end(), [&](const Move& m) { return SameMove(m, best); }));
@@ -937,7 +936,7 @@ TEST_F(SearchTest, IterationsBeyondThirtyOneShowTheirDepth) {
   // History additions for such depths add nothing; smaller ones add 2^depth, wrapping.
   const Move move = Find("f6e6");
   ClearHistoryTable();
-  uint16_t& counter = historyTable[kWhite][move.from][move.to];
+  uint16_t& counter = moveHistory.historyTable[kWhite][move.from][move.to];
   for (int depth : {16, 33, 40, 100}) AddHistory(kWhite, move, depth);
   EXPECT_EQ(counter, 0);
   AddHistory(kWhite, move, 3);
@@ -1025,8 +1024,8 @@ TEST_F(SearchTest, ThinkingLinesAndTheirServerCopy) {
     modes.icsMode = c.ics;
     modes.positionEdited = c.edited;
     FollowFrontEnd();
-    analysisMateFound = c.mateFound;
-    searchStartTime = WallClock();
+    searchRun.analysisMateFound = c.mateFound;
+    searchRun.searchStartTime = WallClock();
     testing::internal::CaptureStdout();
     PrintThinkingLine(5, 23, line);
     std::string output = testing::internal::GetCapturedStdout();

@@ -44,7 +44,7 @@ class TableTest : public testing::Test {
                                  sizeof error);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok) << error;
-    startPly = 0;
+    searchRun.startPly = 0;
     stats = SearchStats{};
   }
   void TearDown() override {
@@ -60,7 +60,7 @@ class TableTest : public testing::Test {
   static void Become(char name) { CurrentKey() = KeyOf(name); }
   // Which of the named positions a slot holds ('-' when empty or none of them).
   static char Holder(uint64_t slot) {
-    const TableEntry& entry = transpositionTable[slot];
+    const TableEntry& entry = tableStore.transpositionTable[slot];
     if ((entry.keyBits & 3) == 0) return '-';
     return static_cast<char>(entry.key2 - 1000);
   }
@@ -96,10 +96,10 @@ TEST(TableStartUp, MessagesForNineteenBits) {
   EXPECT_EQ(settings.nrTtBits, 18);
   EXPECT_EQ(settings.ageLimit, 720);
   EXPECT_EQ(settings.keepMethod, kKeepNew);
-  ASSERT_NE(transpositionTable, nullptr);
+  ASSERT_NE(tableStore.transpositionTable, nullptr);
   // Every entry of both halves starts empty.
   for (uint64_t i = 0; i < (uint64_t{1} << 19); i++)
-    ASSERT_EQ(transpositionTable[i].keyBits & 3, 0u) << i;
+    ASSERT_EQ(tableStore.transpositionTable[i].keyBits & 3, 0u) << i;
   ReleaseTranspositionTable();
   settings = saved;
 }
@@ -115,24 +115,25 @@ TEST(TableStartUp, ANewTableIsAlignedAndEmptyAgain) {
     settings.hashBits = c.hashBits;
     ASSERT_TRUE(InitTranspositionTable(false));
     const uint64_t entries = uint64_t{1} << c.hashBits;
-    ASSERT_NE(transpositionTable, nullptr);
+    ASSERT_NE(tableStore.transpositionTable, nullptr);
     // A table of 2 MiB or more starts on a huge-page boundary, and so on whole cache lines
     // too; a smaller one is allocated at its size, at the heap's alignment.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(transpositionTable);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(tableStore.transpositionTable);
     if (entries * sizeof(TableEntry) >= (uint64_t{1} << 21))
       EXPECT_EQ(start % (uintptr_t{1} << 21), 0u) << c.hashBits;
     else
       EXPECT_EQ(start % alignof(std::max_align_t), 0u) << c.hashBits;
-    for (uint64_t i = 0; i < entries; i++) ASSERT_EQ(transpositionTable[i].keyBits & 3, 0u) << i;
+    for (uint64_t i = 0; i < entries; i++)
+      ASSERT_EQ(tableStore.transpositionTable[i].keyBits & 3, 0u) << i;
     // Fill every entry, the last byte included, so that the next set-up has to clear
     // (and release) a table in use.
     for (uint64_t i = 0; i < entries; i++) {
-      transpositionTable[i].keyBits = kExact;
-      transpositionTable[i].padding[3] = 1;
+      tableStore.transpositionTable[i].keyBits = kExact;
+      tableStore.transpositionTable[i].padding[3] = 1;
     }
   }
   ReleaseTranspositionTable();
-  EXPECT_EQ(transpositionTable, nullptr);
+  EXPECT_EQ(tableStore.transpositionTable, nullptr);
   ReleaseTranspositionTable();  // a second release is harmless
   settings = saved;
 }
@@ -197,7 +198,7 @@ TEST_F(TableTest, ProbeSlotRules) {
   ASSERT_TRUE(Probe('C', &probe));
 
   // Slot 1 empty: a miss after one read, even though slot 2 holds the position.
-  transpositionTable[5].keyBits = 0;
+  tableStore.transpositionTable[5].keyBits = 0;
   stats = SearchStats{};
   EXPECT_FALSE(Probe('C', &probe));
   EXPECT_EQ(stats.tableReads, 1u);
@@ -254,13 +255,13 @@ TEST_F(TableTest, ReplacementSchemes) {
       {"one-level BigAll, smaller", kKeepBigAll, 0, 1, 0, 5, 9, 10, 9, kExact, kExact, 'A', '-'},
   };
   for (const Case& c : cases) {
-    for (uint64_t i = 0; i < 2 * Half(); i++) transpositionTable[i].keyBits = 0;
+    for (uint64_t i = 0; i < 2 * Half(); i++) tableStore.transpositionTable[i].keyBits = 0;
     settings.keepMethod = c.keepMethod;
     settings.twoLevelTable = c.twoLevel;
     settings.useFlag = c.useFlag;
-    startPly = 100;
+    searchRun.startPly = 100;
     Store('A', c.depthA, c.boundA, c.countA);
-    startPly = static_cast<uint16_t>(c.oldFirst ? 100 + 721 : 100 + 720);
+    searchRun.startPly = static_cast<uint16_t>(c.oldFirst ? 100 + 721 : 100 + 720);
     Store('B', c.depthB, c.boundB, c.countB);
     EXPECT_EQ(Holder(5), c.slot1) << c.name;
     EXPECT_EQ(Holder(5 + Half()), c.slot2) << c.name;
@@ -285,12 +286,12 @@ TEST_F(TableTest, AgeingIsExactPastStartPly255) {
   };
   settings.timeStamp = 0;
   for (const Case& c : cases) {
-    for (uint64_t i = 0; i < 2 * Half(); i++) transpositionTable[i].keyBits = 0;
-    startPly = c.written;
+    for (uint64_t i = 0; i < 2 * Half(); i++) tableStore.transpositionTable[i].keyBits = 0;
+    searchRun.startPly = c.written;
     Store('A', 3, kExact, 1);  // slot 1
     Store('B', 3, kExact, 1);  // slot 2
-    EXPECT_EQ(transpositionTable[5].age, c.written & 255);
-    startPly = c.now;
+    EXPECT_EQ(tableStore.transpositionTable[5].age, c.written & 255);
+    searchRun.startPly = c.now;
     AgeTable();
     EXPECT_EQ(Holder(5), c.old ? '-' : 'A') << c.written << " " << c.now;
     EXPECT_EQ(Holder(5 + Half()), c.old ? '-' : 'B') << c.written << " " << c.now;
@@ -303,7 +304,7 @@ TEST_F(TableTest, PackedMoveAndValue) {
   EXPECT_EQ(PackMove(e2e4) | (25 + 16000), 2251341465u);
   CurrentKey() = HashKey{12345, 678};
   StoreTable(4, kExact, 25, e2e4, 3);
-  const TableEntry& entry = transpositionTable[12345 & (Half() - 1)];
+  const TableEntry& entry = tableStore.transpositionTable[12345 & (Half() - 1)];
   EXPECT_EQ(static_cast<uint32_t>(entry.packedData), 2251341465u);
   EXPECT_EQ(entry.key2, 678u);
   EXPECT_EQ(entry.keyBits, (uint64_t{12345} & ~(Half() - 1)) | 4 << 2 | kExact);
@@ -312,11 +313,11 @@ TEST_F(TableTest, PackedMoveAndValue) {
   EXPECT_TRUE(SameMove(probe.move, e2e4));
   EXPECT_EQ(probe.value, 25);
 
-  EXPECT_EQ(squareIndex[Sq("a1")], 0);
-  EXPECT_EQ(squareIndex[Sq("a2")], 1);
-  EXPECT_EQ(squareIndex[Sq("b1")], 8);
-  EXPECT_EQ(squareIndex[Sq("h8")], 63);
-  for (int i = 0; i < 64; i++) EXPECT_EQ(squareIndex[indexSquare[i]], i);
+  EXPECT_EQ(packing.squareIndex[Sq("a1")], 0);
+  EXPECT_EQ(packing.squareIndex[Sq("a2")], 1);
+  EXPECT_EQ(packing.squareIndex[Sq("b1")], 8);
+  EXPECT_EQ(packing.squareIndex[Sq("h8")], 63);
+  for (int i = 0; i < 64; i++) EXPECT_EQ(packing.squareIndex[packing.indexSquare[i]], i);
 }
 
 TEST_F(TableTest, MovesSurviveTheRoundTrip) {
@@ -371,14 +372,14 @@ TEST_F(TableTest, MateScoresAreStoredRelativeToThePosition) {
       {-9899, -9899, -9899}, {120, 120, 120},       {-120, -120, -120},
   };
   for (const Case& c : cases) {
-    startPly = 0;
+    searchRun.startPly = 0;
     StoreTable(4, kExact, c.value, Move{}, 1);
-    const TableEntry& entry = transpositionTable[CurrentKey().key1 & (Half() - 1)];
+    const TableEntry& entry = tableStore.transpositionTable[CurrentKey().key1 & (Half() - 1)];
     EXPECT_EQ(static_cast<int>(entry.packedData & 0x7fff) - 16000, c.stored) << c.value;
     TableProbe probe;
     ASSERT_TRUE(ProbeTable(&probe));
     EXPECT_EQ(probe.value, c.value);
-    startPly = 2;  // a later search, one ply above this node
+    searchRun.startPly = 2;  // a later search, one ply above this node
     ASSERT_TRUE(ProbeTable(&probe));
     EXPECT_EQ(probe.value, c.readAtDistanceOne) << c.value;
   }
@@ -428,7 +429,7 @@ TEST_F(TableTest, PathMovesAreCountedAndCarryTheirText) {
   for (const Case& c : cases) {
     play.engineSide = c.engine;
     play.forceMode = c.force;
-    textForm = OwnTextForm();  // as a search started now writes its texts
+    searchRun.textForm = OwnTextForm();  // as a search started now writes its texts
     PathMove* node = NewPathMove(capture);
     EXPECT_STREQ(node->text, c.text);
     EXPECT_EQ(node->next, nullptr);

@@ -35,7 +35,7 @@ static void ResetToProcessStart(const EngineSettings& defaults) {
   endgameReached = raisedPawnValue = 0;
   limits.searchDeadline = 0;
   limits.depthLimit = 96;
-  stopSearch = 0;
+  ResetSearchRun();
 }
 
 static void CapLimits() {
