@@ -32,7 +32,7 @@ static void AnalyseTurn() {
   limits.hardDeadline = INT_MAX;
   limits.interrupted = AnalysisInterrupted;
   printf("\n");  // the blank line that goes with the recomputed sums
-  RunSearch(limits.depthLimit, &lastSearch.bestMove, &lastSearch.lastScore);
+  RunSearch(&lastSearch.bestMove, &lastSearch.lastScore);
   limits.interrupted = nullptr;
   timeControl.movesLeft = timeControl.movesPerSession - play.moveCount;
   play.analysisIdle = true;
@@ -59,7 +59,7 @@ int EngineTurn() {
   StartTurnClock();
   printf("\n");
   // Step 3. Search; no move means mate or stalemate, which RunSearch has handled.
-  RunSearch(limits.depthLimit, &lastSearch.bestMove, &lastSearch.lastScore);
+  RunSearch(&lastSearch.bestMove, &lastSearch.lastScore);
   timeControl.movesLeft = timeControl.movesPerSession - play.moveCount;
   if (lastSearch.bestMove.from == 0) return 0;
   // Step 4. Resignation and draw claims.
@@ -88,11 +88,11 @@ int EngineTurn() {
   return 0;
 }
 
-void RunSearch(int8_t depth, Move* move, int16_t* score) {
+void RunSearch(Move* move, int16_t* score) {
   // The search always plays for the side to move.
   play.engineSide = sideToMove;
   searchOptions = OwnSearchOptions();
-  const SearchReport report = SearchRoot(depth, move, score);
+  const SearchReport report = SearchRoot(move, score);
   // A result belongs to a game; an analysis of a stalemate only ends its search.
   if (report.stalemate && !modes.analyzeMode) printf("1/2-1/2 {Stalemate}\n");
   if (report.leavePlay) LeavePlay();

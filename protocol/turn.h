@@ -13,4 +13,4 @@ int EngineTurn();
 // One search for the side to move (the engine plays it) with the front end's options;
 // afterwards the front end follows the search's report: the stalemate line, and
 // leaving play when there was no move or a stored move was not legal.
-void RunSearch(int8_t depth, Move* move, int16_t* score);
+void RunSearch(Move* move, int16_t* score);

@@ -57,7 +57,8 @@ static void PutTableMoveFirst(Move* list, int count) {
   }
 }
 
-SearchReport SearchRoot(int8_t maxDepth, Move* chosenMove, int16_t* chosenScore) {
+SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
+  const int8_t maxDepth = limits.depthLimit;
   // Step 1. A clean start; the search always plays for the side to move.
   SearchReport report{};
   generatedMoves = 0;

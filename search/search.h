@@ -113,9 +113,9 @@ int ProcessClock();
 // Wall-clock seconds with a millisecond fraction (displayed times).
 double WallClock();
 
-// Finds the move of the side to move within `limits`: the best move (from-square 0 for
-// none) and its score from the side to move's view.
-SearchReport SearchRoot(int8_t depthLimit, Move* bestMove, int16_t* lastScore);
+// Finds the move of the side to move within `limits` (limits.depthLimit iterations): the
+// best move (from-square 0 for none) and its score from the side to move's view.
+SearchReport SearchRoot(Move* bestMove, int16_t* lastScore);
 int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line);
 // The probe depth that asks the leaf evaluation to read the table itself.
 constexpr int8_t kProbeAtLeaf = -2;

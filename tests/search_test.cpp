@@ -149,7 +149,8 @@ class SearchTest : public testing::Test {
 
   std::string Root(int depth, Move* best, int16_t* score) {
     testing::internal::CaptureStdout();
-    RunSearch(static_cast<int8_t>(depth), best, score);
+    limits.depthLimit = static_cast<int8_t>(depth);
+    RunSearch(best, score);
     return testing::internal::GetCapturedStdout();
   }
 

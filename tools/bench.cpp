@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     Move best{};
     int16_t score = 0;
     const double start = WallClock();
-    SearchRoot(static_cast<int8_t>(depth), &best, &score);
+    SearchRoot(&best, &score);
     const double seconds = WallClock() - start;
     totalNodes += stats.nodes;
     totalSeconds += seconds;
