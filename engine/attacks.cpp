@@ -21,11 +21,11 @@ static inline void RecordChecker(int& count, Square square, int16_t direction) {
 static inline void ScanRay(Square king, int ray, int16_t offset, Piece sliders, int side,
                            int& count) {
   const Square s = FirstOccupied(king, ray);
-  const Piece piece = board[s];
+  const Piece piece = position.board[s];
   // An empty end square: nothing on the ray.
   if (piece == kEmpty) return;
   if ((piece & 1) == side) {
-    const Piece beyond = board[FirstOccupied(s, ray)];
+    const Piece beyond = position.board[FirstOccupied(s, ray)];
     if ((beyond & sliders) && (beyond & 1) != side) {
       pinDirection[s] = offset;
       pinnedBits |= SquareBit(s);
@@ -36,9 +36,9 @@ static inline void ScanRay(Square king, int ray, int16_t offset, Piece sliders, 
 }
 
 void AnalyseChecks() {
-  const int side = sideToMove;
+  const int side = position.sideToMove;
   const int enemy = 1 - side;
-  const Square king = kingSquare[side];
+  const Square king = position.kingSquare[side];
   // Step 1. No checker and no pin yet.
   checkers[0].direction = 0;
   checkers[1].direction = 0;
@@ -60,16 +60,16 @@ void AnalyseChecks() {
   }
   // Step 3. Knights.
   const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
-  if (knightMasks[king] & pieceBits[enemyKnight])
+  if (knightMasks[king] & position.pieceBits[enemyKnight])
     for (int16_t offset : knightOffsets)
-      if (board[king + offset] == enemyKnight)
+      if (position.board[king + offset] == enemyKnight)
         RecordChecker(count, static_cast<Square>(king + offset), 0);
   // Step 4. Pawns: the squares a pawn of ours would capture on are those an enemy pawn attacks
   // from.
   const Piece enemyPawn = static_cast<Piece>(kPawn | enemy);
   for (int k = 0; k < 2; k++) {
     const Square s = pawnCaptureTargets[side][king][k];
-    if (s != 0 && board[s] == enemyPawn) RecordChecker(count, s, 0);
+    if (s != 0 && position.board[s] == enemyPawn) RecordChecker(count, s, 0);
   }
   // Step 5. The count, a third checker included.
   checkCount = static_cast<uint8_t>(count);
@@ -81,7 +81,7 @@ void AnalyseChecks() {
 static inline bool RayAttacks(Square square, int ray, uint64_t candidates, Piece sliders,
                               int colour) {
   if (!(rayMasks[square][ray].squares & candidates)) return false;
-  const Piece p = board[FirstOccupied(square, ray)];
+  const Piece p = position.board[FirstOccupied(square, ray)];
   return (p & sliders) && (p & 1) == colour;
 }
 
@@ -89,9 +89,9 @@ bool IsSquareAttacked(Square square, int colour) {
   // The cheap single-square tests come first; the answer does not depend on the order.
   const Square* pawnFrom = pawnCaptureTargets[1 - colour][square];
   const Piece pawn = static_cast<Piece>(kPawn | colour);
-  if (board[pawnFrom[0]] == pawn || board[pawnFrom[1]] == pawn) return true;
-  if ((knightMasks[square] & pieceBits[kKnight | colour]) |
-      (kingMasks[square] & pieceBits[kKing | colour]))
+  if (position.board[pawnFrom[0]] == pawn || position.board[pawnFrom[1]] == pawn) return true;
+  if ((knightMasks[square] & position.pieceBits[kKnight | colour]) |
+      (kingMasks[square] & position.pieceBits[kKing | colour]))
     return true;
   const uint64_t diagonalSliders = DiagonalSliders(colour);
   const uint64_t orthogonalSliders = OrthogonalSliders(colour);

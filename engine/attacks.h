@@ -30,7 +30,7 @@ inline constexpr bool kRayUp[8] = {true, true, false, false, true, false, true, 
 // one step, without a walk whose end the processor would have to guess.
 inline int FirstStop(Square from, int ray) {
   const RayMask& mask = rayMasks[from][ray];
-  const uint64_t stops = (mask.squares & occupied) | mask.end;
+  const uint64_t stops = (mask.squares & position.occupied) | mask.end;
   return kRayUp[ray] ? __builtin_ctzll(stops) : 63 - __builtin_clzll(stops);
 }
 inline Square FirstOccupied(Square from, int ray) {

@@ -7,23 +7,13 @@
 #include <cstring>
 #include <initializer_list>
 
-Piece board[kBoardCells];
+Position position;
 char pieceLetters[256];
-PieceEntry pieceList[2][kMaxPieces];
-uint8_t pieceCount[2];
-uint8_t pieceIndex[kBoardCells];
-Square kingSquare[2];
-uint8_t sideToMove;
-uint64_t material[2];
-int16_t pieceSquareSum[2];
 GameHistory history;
-Square lastMoveTo;
 uint16_t allocatedMoveLists;
 uint16_t allocatedPathMoves;
 uint64_t generatorCalls;
 uint64_t generatedMoves;
-bool hashKeysIncludeCastling;
-int16_t pieceSquareDrift[2];
 uint16_t pieceValue[128];
 int16_t evalTable[2][6][kSquareLimit];
 void (*allocationFailureHandler)();
@@ -37,8 +27,6 @@ Square orthogonalRays[kSquareLimit][4][8];
 Square diagonalRays[kSquareLimit][4][8];
 PawnPush pawnPushTargets[2][kSquareLimit];
 Square pawnCaptureTargets[2][kSquareLimit][2];
-uint64_t occupied;
-uint64_t pieceBits[128];
 RayMask rayMasks[kSquareLimit][8];
 uint64_t knightMasks[kSquareLimit];
 uint64_t kingMasks[kSquareLimit];
@@ -84,16 +72,16 @@ void ReleaseWaitingBlocks() {
 
 void ClearBoard() {
   // Step 1. Border everywhere, then the 64 playing squares empty.
-  memset(board, kBorder, sizeof board);
+  memset(position.board, kBorder, sizeof position.board);
   for (int rank = 1; rank <= 8; rank++)
-    for (int file = 1; file <= 8; file++) board[MakeSquare(file, rank)] = kEmpty;
-  occupied = 0;
-  memset(pieceBits, 0, sizeof pieceBits);
+    for (int file = 1; file <= 8; file++) position.board[MakeSquare(file, rank)] = kEmpty;
+  position.occupied = 0;
+  memset(position.pieceBits, 0, sizeof position.pieceBits);
   // Step 2. White to move, empty piece lists, no history.
-  sideToMove = kWhite;
-  pieceCount[kBlack] = pieceCount[kWhite] = 0;
-  memset(pieceIndex, 0, sizeof pieceIndex);
-  kingSquare[kBlack] = kingSquare[kWhite] = 0;
+  position.sideToMove = kWhite;
+  position.pieceCount[kBlack] = position.pieceCount[kWhite] = 0;
+  memset(position.pieceIndex, 0, sizeof position.pieceIndex);
+  position.kingSquare[kBlack] = position.kingSquare[kWhite] = 0;
   history.historyLength = 0;
   history.ply = 0;
   // Step 3. The base history entry.
@@ -102,10 +90,10 @@ void ClearBoard() {
   history.hashKey[0] = HashKey{0, 0};
   history.lastIrreversiblePly[0] = 0;
   // Step 4. Material, sums and last move of the empty position.
-  material[kBlack] = material[kWhite] = 0;
-  pieceSquareSum[kBlack] = pieceSquareSum[kWhite] = 0;
-  pieceSquareDrift[kBlack] = pieceSquareDrift[kWhite] = 0;
-  lastMoveTo = 0;
+  position.material[kBlack] = position.material[kWhite] = 0;
+  position.pieceSquareSum[kBlack] = position.pieceSquareSum[kWhite] = 0;
+  position.pieceSquareDrift[kBlack] = position.pieceSquareDrift[kWhite] = 0;
+  position.lastMoveTo = 0;
 }
 
 static void SetRayMask(RayMask& mask, Square from, const Square* ray) {
@@ -130,15 +118,17 @@ void InitMoveTables() {
       const Square from = MakeSquare(file, rank);
       int n = 0;
       for (int16_t offset : knightOffsets)
-        if (board[from + offset] == kEmpty)
+        if (position.board[from + offset] == kEmpty)
           knightTargets[from][n++] = static_cast<Square>(from + offset);
       for (int i = 0; i < n; i++) knightMasks[from] |= SquareBit(knightTargets[from][i]);
       for (int d = 0; d < 4; d++) {
         int k = 0;
-        for (int to = from + orthogonalOffsets[d]; board[to] == kEmpty; to += orthogonalOffsets[d])
+        for (int to = from + orthogonalOffsets[d]; position.board[to] == kEmpty;
+             to += orthogonalOffsets[d])
           orthogonalRays[from][d][k++] = static_cast<Square>(to);
         k = 0;
-        for (int to = from + diagonalOffsets[d]; board[to] == kEmpty; to += diagonalOffsets[d])
+        for (int to = from + diagonalOffsets[d]; position.board[to] == kEmpty;
+             to += diagonalOffsets[d])
           diagonalRays[from][d][k++] = static_cast<Square>(to);
         SetRayMask(rayMasks[from][kOrthogonalRays + d], from, orthogonalRays[from][d]);
         SetRayMask(rayMasks[from][kDiagonalRays + d], from, diagonalRays[from][d]);
@@ -154,7 +144,8 @@ void InitMoveTables() {
         if ((colour == kWhite && rank == 8) || (colour == kBlack && rank == 1)) continue;
         for (int k = 0; k < 2; k++) {
           const int to = from + pawnCaptureOffsets[colour][k];
-          pawnCaptureTargets[colour][from][k] = board[to] == kEmpty ? static_cast<Square>(to) : 0;
+          pawnCaptureTargets[colour][from][k] =
+              position.board[to] == kEmpty ? static_cast<Square>(to) : 0;
         }
       }
     }

@@ -114,22 +114,38 @@ struct GameHistory {
   char historyText[kMaxPly][10];
 };
 
-extern Piece board[kBoardCells];
+// The position: the mailbox and what is kept beside it (piece lists, kings, material and
+// piece-square sums, the bitboard index), changed together by make, unmake and set-up.
+struct Position {
+  Piece board[kBoardCells];
+  PieceEntry pieceList[2][kMaxPieces];
+  uint8_t pieceCount[2];
+  uint8_t pieceIndex[kBoardCells];
+  Square kingSquare[2];
+  uint8_t sideToMove;
+  uint64_t material[2];
+  int16_t pieceSquareSum[2];
+  Square lastMoveTo;
+  bool hashKeysIncludeCastling;
+  // The occupied squares, one bit each (a1 is bit 0, b1 bit 1, h8 bit 63), kept beside the
+  // board so that the first piece along a ray is found without walking to it.
+  uint64_t occupied;
+  // The squares of the pieces of each code. A move tried on the board to test the king's
+  // safety updates only the sets the attack test reads: the occupied squares and the set
+  // of the piece it takes.
+  uint64_t pieceBits[128];
+  // What pieceSquareSum holds beyond the from-scratch sums since SumEvalTables: minus the
+  // values of pieces placed since, plus castling bonuses and capture points (the last two
+  // kept by make/unmake in test builds only, for the consistency check).
+  int16_t pieceSquareDrift[2];
+};
+extern Position position;
 extern char pieceLetters[256];
-extern PieceEntry pieceList[2][kMaxPieces];
-extern uint8_t pieceCount[2];
-extern uint8_t pieceIndex[kBoardCells];
-extern Square kingSquare[2];
-extern uint8_t sideToMove;
-extern uint64_t material[2];
-extern int16_t pieceSquareSum[2];
 extern GameHistory history;
-extern Square lastMoveTo;
 extern uint16_t allocatedMoveLists;
 extern uint16_t allocatedPathMoves;
 extern uint64_t generatorCalls;
 extern uint64_t generatedMoves;
-extern bool hashKeysIncludeCastling;
 
 // The material value of each piece code and the piece-square table of each colour and
 // kind (0 pawn .. 5 king) that the running sums are kept with. The evaluation fills
@@ -156,9 +172,6 @@ extern Square diagonalRays[kSquareLimit][4][8];
 extern PawnPush pawnPushTargets[2][kSquareLimit];
 extern Square pawnCaptureTargets[2][kSquareLimit][2];
 
-// The occupied squares, one bit each (a1 is bit 0, b1 bit 1, h8 bit 63), kept beside the
-// board so that the first piece along a ray is found without walking to it.
-extern uint64_t occupied;
 constexpr int BitIndex(Square s) {
   return ((s >> 4) << 3) + (s & 15) - 17;
 }
@@ -169,19 +182,16 @@ constexpr uint64_t SquareBit(Square s) {
 constexpr Square SquareOfBit(int i) {
   return static_cast<Square>((i & 7) + ((i >> 3) << 4) + 33);
 }
-// The squares of the pieces of each code. A move tried on the board to test the king's
-// safety updates only the sets the attack test reads: the occupied squares and the set of
-// the piece it takes.
-extern uint64_t pieceBits[128];
 inline uint64_t PiecesOf(int colour) {
-  return pieceBits[kPawn | colour] | pieceBits[kKnight | colour] | pieceBits[kBishop | colour] |
-         pieceBits[kRook | colour] | pieceBits[kQueen | colour] | pieceBits[kKing | colour];
+  return position.pieceBits[kPawn | colour] | position.pieceBits[kKnight | colour] |
+         position.pieceBits[kBishop | colour] | position.pieceBits[kRook | colour] |
+         position.pieceBits[kQueen | colour] | position.pieceBits[kKing | colour];
 }
 inline uint64_t DiagonalSliders(int colour) {
-  return pieceBits[kBishop | colour] | pieceBits[kQueen | colour];
+  return position.pieceBits[kBishop | colour] | position.pieceBits[kQueen | colour];
 }
 inline uint64_t OrthogonalSliders(int colour) {
-  return pieceBits[kRook | colour] | pieceBits[kQueen | colour];
+  return position.pieceBits[kRook | colour] | position.pieceBits[kQueen | colour];
 }
 // The squares of each ray from a square, and the bit of its end: the last square of the
 // ray, or the square itself when the ray is empty. Rays 0..3 follow diagonalOffsets,
@@ -274,7 +284,3 @@ inline int EarlierOccurrences(int most) {
     if (SameKey(history.hashKey[p], key)) found++;
   return found;
 }
-// What pieceSquareSum holds beyond the from-scratch sums since SumEvalTables: minus the
-// values of pieces placed since, plus castling bonuses and capture points (the last two
-// kept by make/unmake in test builds only, for the consistency check).
-extern int16_t pieceSquareDrift[2];

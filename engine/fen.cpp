@@ -25,9 +25,9 @@ static Piece PieceOfLetter(char letter) {
 
 // Whether a piece of `colour` attacks the square at `rank`, `file` of a parsed placement.
 // The same test as on the board, made before the board is touched.
-static bool PlacementAttacks(const FenPosition& position, int rank, int file, int colour) {
+static bool PlacementAttacks(const FenPosition& parsed, int rank, int file, int colour) {
   const auto at = [&](int r, int f) -> Piece {
-    return r >= 1 && r <= 8 && f >= 1 && f <= 8 ? position.squares[r][f] : kBorder;
+    return r >= 1 && r <= 8 && f >= 1 && f <= 8 ? parsed.squares[r][f] : kBorder;
   };
   const auto is = [&](int r, int f, Piece kinds) {
     const Piece piece = at(r, f);
@@ -55,17 +55,17 @@ static bool PlacementAttacks(const FenPosition& position, int rank, int file, in
   return false;
 }
 
-bool ParseFen(const char* fen, FenPosition* position, char* error, size_t errorSize) {
-  *position = FenPosition{};
+bool ParseFen(const char* fen, FenPosition* parsed, char* error, size_t errorSize) {
+  *parsed = FenPosition{};
   char placement[128] = "", side[8] = "";
-  char* castling = position->castling;
-  char* ep = position->enPassant;
+  char* castling = parsed->castling;
+  char* ep = parsed->enPassant;
   if (fen == nullptr || strlen(fen) > 200) return Fail(error, errorSize, "FEN missing or too long");
   if (sscanf(fen, "%127s %7s %15s %7s", placement, side, castling, ep) < 2)
     return Fail(error, errorSize, "FEN needs at least the placement and the side to move");
 
   // Check the placement before touching the board.
-  auto& squares = position->squares;  // [rank][file]
+  auto& squares = parsed->squares;  // [rank][file]
   int rank = 8, file = 1, counts[2] = {0, 0}, kings[2] = {0, 0};
   for (const char* c = placement; *c; c++) {
     if (*c == '/') {
@@ -101,22 +101,21 @@ bool ParseFen(const char* fen, FenPosition* position, char* error, size_t errorS
       (strlen(ep) != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6')))
     return Fail(error, errorSize, "FEN en-passant field is malformed");
 
-  position->sideToMove = side[0] == 'w' ? kWhite : kBlack;
+  parsed->sideToMove = side[0] == 'w' ? kWhite : kBlack;
   // The side that has just moved cannot have left its king attacked.
-  const int moved = 1 - position->sideToMove;
+  const int moved = 1 - parsed->sideToMove;
   for (int r = 1; r <= 8; r++)
     for (int f = 1; f <= 8; f++)
-      if (squares[r][f] == (kKing | moved) &&
-          PlacementAttacks(*position, r, f, position->sideToMove))
+      if (squares[r][f] == (kKing | moved) && PlacementAttacks(*parsed, r, f, parsed->sideToMove))
         return Fail(error, errorSize, "FEN side not to move is in check");
   return true;
 }
 
-bool PlaceFenPosition(const FenPosition& position, char* error, size_t errorSize) {
+bool PlaceFenPosition(const FenPosition& parsed, char* error, size_t errorSize) {
   for (int r = 1; r <= 8; r++)
     for (int f = 1; f <= 8; f++)
-      if (position.squares[r][f]) PutPiece(position.squares[r][f], MakeSquare(f, r));
-  sideToMove = static_cast<uint8_t>(position.sideToMove);
+      if (parsed.squares[r][f]) PutPiece(parsed.squares[r][f], MakeSquare(f, r));
+  position.sideToMove = static_cast<uint8_t>(parsed.sideToMove);
 
   // Rights are kept only where king and rook stand on their original squares.
   uint8_t wanted = 0;
@@ -125,25 +124,25 @@ bool PlaceFenPosition(const FenPosition& position, char* error, size_t errorSize
     uint8_t right;
   } letters[4] = {{'K', kWhiteShort}, {'Q', kWhiteLong}, {'k', kBlackShort}, {'q', kBlackLong}};
   for (const auto& l : letters)
-    if (strchr(position.castling, l.letter)) wanted |= l.right;
+    if (strchr(parsed.castling, l.letter)) wanted |= l.right;
 
   // An en-passant square counts only when a pawn can just have passed over it.
-  const char* ep = position.enPassant;
+  const char* ep = parsed.enPassant;
   Square epSquare = kNoEnPassant;
   if (ep[0] >= 'a' && ep[0] <= 'h') {
     const Square square = MakeSquare(ep[0] - 'a' + 1, ep[1] - '0');
-    const int mover = 1 - sideToMove;  // the side that made the double push
+    const int mover = 1 - position.sideToMove;  // the side that made the double push
     const Square pawnSquare = pawnPushTargets[mover][square].single;
-    const Square startSquare = pawnPushTargets[sideToMove][square].single;
-    const bool rankFits =
-        (sideToMove == kWhite && ep[1] == '6') || (sideToMove == kBlack && ep[1] == '3');
-    if (rankFits && board[square] == kEmpty && board[startSquare] == kEmpty &&
-        board[pawnSquare] == (kPawn | mover))
+    const Square startSquare = pawnPushTargets[position.sideToMove][square].single;
+    const bool rankFits = (position.sideToMove == kWhite && ep[1] == '6') ||
+                          (position.sideToMove == kBlack && ep[1] == '3');
+    if (rankFits && position.board[square] == kEmpty && position.board[startSquare] == kEmpty &&
+        position.board[pawnSquare] == (kPawn | mover))
       epSquare = square;
   }
   SettlePosition(CastlingRightsFromBoard(wanted), epSquare);
 
-  if (IsSquareAttacked(kingSquare[1 - sideToMove], sideToMove))
+  if (IsSquareAttacked(position.kingSquare[1 - position.sideToMove], position.sideToMove))
     return Fail(error, errorSize, "FEN side not to move is in check");
   return true;
 }

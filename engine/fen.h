@@ -16,9 +16,9 @@ struct FenPosition {
 // Reads `fen` into `position`. Returns false with a one-line reason in `error` when a
 // field is malformed or the placement is not a sound one (the side not to move in check
 // included); the board is not touched.
-bool ParseFen(const char* fen, FenPosition* position, char* error, size_t errorSize);
+bool ParseFen(const char* fen, FenPosition* parsed, char* error, size_t errorSize);
 // Places a parsed position on the empty board of a set-up: the pieces, the side to move,
 // the rights asked for whose king and rook stand at home, the en-passant square when a
 // pawn can just have passed over it, and the key. Returns false with a reason when the
 // side not to move is in check.
-bool PlaceFenPosition(const FenPosition& position, char* error, size_t errorSize);
+bool PlaceFenPosition(const FenPosition& parsed, char* error, size_t errorSize);

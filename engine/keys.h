@@ -57,7 +57,7 @@ uint64_t KeyBeforeAnyMove();
 // value), from `base` as KeyBeforeAnyMove gives it: where the table will be read after the
 // move, known before the move is made.
 inline uint64_t PlainKeyAfter(uint64_t base, const Move& move) {
-  const HashKey* mover = keysByCode.of[board[move.from]];
+  const HashKey* mover = keysByCode.of[position.board[move.from]];
   return base ^ mover[move.from].key1 ^ mover[move.to].key1 ^
          keysByCode.of[move.captured][move.to].key1;
 }

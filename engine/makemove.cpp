@@ -19,8 +19,9 @@ static void VerifyPosition(const char* where) {
   }
 }
 #define VERIFY_POSITION(where) VerifyPosition(where)
-#define DRIFT(colour, amount) \
-  (pieceSquareDrift[colour] = static_cast<int16_t>(pieceSquareDrift[colour] + (amount)))
+#define DRIFT(colour, amount)          \
+  (position.pieceSquareDrift[colour] = \
+       static_cast<int16_t>(position.pieceSquareDrift[colour] + (amount)))
 #else
 #define DRIFT(colour, amount) ((void)0)
 #define VERIFY_POSITION(where) ((void)0)
@@ -28,27 +29,27 @@ static void VerifyPosition(const char* where) {
 
 // Takes the piece on `square` out of its colour's list: the last entry fills its slot.
 static inline void RemoveFromList(int colour, Square square) {
-  const uint8_t slot = pieceIndex[square];
-  const uint8_t last = static_cast<uint8_t>(pieceCount[colour] - 1);
-  const PieceEntry moved = pieceList[colour][last];
-  pieceList[colour][slot] = moved;
-  pieceIndex[moved.square] = slot;
-  pieceCount[colour] = last;
+  const uint8_t slot = position.pieceIndex[square];
+  const uint8_t last = static_cast<uint8_t>(position.pieceCount[colour] - 1);
+  const PieceEntry moved = position.pieceList[colour][last];
+  position.pieceList[colour][slot] = moved;
+  position.pieceIndex[moved.square] = slot;
+  position.pieceCount[colour] = last;
 }
 
 static inline void AppendToList(int colour, Square square, Piece piece) {
-  const uint8_t slot = pieceCount[colour];
-  pieceList[colour][slot] = PieceEntry{square, piece};
-  pieceIndex[square] = slot;
-  pieceCount[colour] = static_cast<uint8_t>(slot + 1);
+  const uint8_t slot = position.pieceCount[colour];
+  position.pieceList[colour][slot] = PieceEntry{square, piece};
+  position.pieceIndex[square] = slot;
+  position.pieceCount[colour] = static_cast<uint8_t>(slot + 1);
 }
 
 static inline void MoveInList(Square from, Square to) {
-  const uint8_t slot = pieceIndex[from];
-  const int colour = board[to] & 1;
-  pieceList[colour][slot].square = to;
-  pieceIndex[to] = slot;
-  pieceIndex[from] = 0;
+  const uint8_t slot = position.pieceIndex[from];
+  const int colour = position.board[to] & 1;
+  position.pieceList[colour][slot].square = to;
+  position.pieceIndex[to] = slot;
+  position.pieceIndex[from] = 0;
 }
 
 // Rook corner and key of each castling right, tested in the order h1, a1, h8, a8.
@@ -73,7 +74,7 @@ static inline void DropRight(uint8_t& rights, HashKey& key, uint8_t right) {
 }
 
 int MakeMove(const Move& move, const MoveTextForm& form) {
-  const int side = sideToMove;
+  const int side = position.sideToMove;
   const int other = 1 - side;
   const uint16_t ply = history.ply;
   const uint16_t n = static_cast<uint16_t>(ply + 1);
@@ -81,7 +82,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   const Square to = move.to;
 
   // Step 1. Record the move; replaying the stored move at this ply keeps its text.
-  lastMoveTo = to;
+  position.lastMoveTo = to;
   if (!(history.historyLength > ply && SameMove(history.historyMove[ply], move))) {
     FormatMoveText(move, history.historyText[ply], form);
     history.historyMove[ply] = move;
@@ -92,14 +93,14 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   // Step 2. Copy the per-ply state forward; a pawn move or capture is irreversible.
   uint8_t rights = history.castlingRights[ply];
   HashKey key = history.hashKey[ply];
-  const Piece piece = board[from];
+  const Piece piece = position.board[from];
   history.lastIrreversiblePly[n] =
       ((piece & kPawn) || move.captured) ? n : history.lastIrreversiblePly[ply];
 
   // Step 3. The mover leaves `from` for `to`.
   const int16_t* moverTable = GetEvalTable(piece, side);
-  pieceSquareSum[side] =
-      static_cast<int16_t>(pieceSquareSum[side] + moverTable[to] - moverTable[from]);
+  position.pieceSquareSum[side] =
+      static_cast<int16_t>(position.pieceSquareSum[side] + moverTable[to] - moverTable[from]);
   const HashKey* moverKeys = GetHashTable(piece, side);
   XorKey(key, moverKeys[from]);
   XorKey(key, moverKeys[to]);
@@ -118,30 +119,30 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
       }
     }
   }
-  if (piece & kKing) kingSquare[side] = to;
+  if (piece & kKing) position.kingSquare[side] = to;
 
   // Step 5. Captures.
   if (move.flags & kEnPassant) {
     const Square capSquare = pawnPushTargets[other][to].single;
-    const Piece victim = board[capSquare];
-    material[other] -= pieceValue[victim];
+    const Piece victim = position.board[capSquare];
+    position.material[other] -= pieceValue[victim];
     RemoveFromList(other, capSquare);
-    pieceSquareSum[other] =
-        static_cast<int16_t>(pieceSquareSum[other] - evalTable[other][0][capSquare]);
-    board[capSquare] = kEmpty;
-    occupied ^= SquareBit(capSquare);
-    pieceBits[victim] ^= SquareBit(capSquare);
-    pieceIndex[capSquare] = 0;
+    position.pieceSquareSum[other] =
+        static_cast<int16_t>(position.pieceSquareSum[other] - evalTable[other][0][capSquare]);
+    position.board[capSquare] = kEmpty;
+    position.occupied ^= SquareBit(capSquare);
+    position.pieceBits[victim] ^= SquareBit(capSquare);
+    position.pieceIndex[capSquare] = 0;
     XorKey(key, pawnHashTable[other][capSquare]);
   } else if (move.flags & kCapture) {
-    const Piece taken = board[to];
-    material[other] -= pieceValue[taken];
+    const Piece taken = position.board[to];
+    position.material[other] -= pieceValue[taken];
     RemoveFromList(other, to);
-    pieceSquareSum[other] =
-        static_cast<int16_t>(pieceSquareSum[other] - (GetEvalTable(taken, other)[to] + 1));
+    position.pieceSquareSum[other] =
+        static_cast<int16_t>(position.pieceSquareSum[other] - (GetEvalTable(taken, other)[to] + 1));
     DRIFT(other, -1);
     XorKey(key, GetHashTable(taken, other)[to]);
-    pieceBits[taken] ^= SquareBit(to);
+    position.pieceBits[taken] ^= SquareBit(to);
   }
 
   // Step 6. The castling rook, on the mover's back rank.
@@ -150,14 +151,15 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     const Square base = side == kWhite ? kA1 : kA8;
     const Square rookFrom = static_cast<Square>(base + (isShort ? 7 : 0));
     const Square rookTo = static_cast<Square>(base + (isShort ? 5 : 3));
-    board[rookTo] = board[rookFrom];
-    board[rookFrom] = kEmpty;
-    occupied ^= SquareBit(rookFrom) | SquareBit(rookTo);
-    pieceBits[board[rookTo]] ^= SquareBit(rookFrom) | SquareBit(rookTo);
+    position.board[rookTo] = position.board[rookFrom];
+    position.board[rookFrom] = kEmpty;
+    position.occupied ^= SquareBit(rookFrom) | SquareBit(rookTo);
+    position.pieceBits[position.board[rookTo]] ^= SquareBit(rookFrom) | SquareBit(rookTo);
     MoveInList(rookFrom, rookTo);
     const int16_t* rookTable = evalTable[side][3];
-    pieceSquareSum[side] = static_cast<int16_t>(pieceSquareSum[side] + rookTable[rookTo] -
-                                                rookTable[rookFrom] + CastlingBonus(isShort));
+    position.pieceSquareSum[side] =
+        static_cast<int16_t>(position.pieceSquareSum[side] + rookTable[rookTo] -
+                             rookTable[rookFrom] + CastlingBonus(isShort));
     DRIFT(side, CastlingBonus(isShort));
     XorKey(key, rookHashTable[side][rookFrom]);
     XorKey(key, rookHashTable[side][rookTo]);
@@ -166,22 +168,22 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   // Step 7. Promotion, while the pawn still stands on `from`.
   if (move.flags & kPromotion) {
     const Piece promoted = move.promotion;
-    material[side] += pieceValue[promoted] - pieceValue[piece];
-    board[from] = promoted;
-    pieceBits[piece] ^= SquareBit(from);
-    pieceBits[promoted] ^= SquareBit(from);
-    pieceList[side][pieceIndex[from]].piece = promoted;
-    pieceSquareSum[side] = static_cast<int16_t>(
-        pieceSquareSum[side] + GetEvalTable(promoted, side)[to] - evalTable[side][0][to]);
+    position.material[side] += pieceValue[promoted] - pieceValue[piece];
+    position.board[from] = promoted;
+    position.pieceBits[piece] ^= SquareBit(from);
+    position.pieceBits[promoted] ^= SquareBit(from);
+    position.pieceList[side][position.pieceIndex[from]].piece = promoted;
+    position.pieceSquareSum[side] = static_cast<int16_t>(
+        position.pieceSquareSum[side] + GetEvalTable(promoted, side)[to] - evalTable[side][0][to]);
     XorKey(key, GetHashTable(promoted, side)[to]);
     XorKey(key, pawnHashTable[side][to]);
   }
 
   // Step 8. Move the piece on board and list.
-  board[to] = board[from];
-  board[from] = kEmpty;
-  occupied = (occupied & ~SquareBit(from)) | SquareBit(to);
-  pieceBits[board[to]] ^= SquareBit(from) | SquareBit(to);
+  position.board[to] = position.board[from];
+  position.board[from] = kEmpty;
+  position.occupied = (position.occupied & ~SquareBit(from)) | SquareBit(to);
+  position.pieceBits[position.board[to]] ^= SquareBit(from) | SquareBit(to);
   MoveInList(from, to);
 
   // Step 9. En-passant state: the new square's key in, the old one's out.
@@ -198,7 +200,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   XorKey(key, movedHash);
   history.castlingRights[n] = rights;
   history.hashKey[n] = key;
-  sideToMove = static_cast<uint8_t>(other);
+  position.sideToMove = static_cast<uint8_t>(other);
   VERIFY_POSITION("MakeMove");
   return other;
 }
@@ -207,31 +209,32 @@ void UnmakeMove() {
   // Step 1. One ply back; the side that moved is to move again.
   const uint16_t n = static_cast<uint16_t>(history.ply - 1);
   history.ply = n;
-  lastMoveTo = n > 0 ? history.historyMove[n - 1].to : 0;
+  position.lastMoveTo = n > 0 ? history.historyMove[n - 1].to : 0;
   const Move& m = history.historyMove[n];
-  const int other = sideToMove;
+  const int other = position.sideToMove;
   const int mover = 1 - other;
-  sideToMove = static_cast<uint8_t>(mover);
+  position.sideToMove = static_cast<uint8_t>(mover);
 
   // Step 2. The piece goes back.
-  board[m.from] = board[m.to];
-  board[m.to] = kEmpty;
-  occupied = (occupied & ~SquareBit(m.to)) | SquareBit(m.from);
+  position.board[m.from] = position.board[m.to];
+  position.board[m.to] = kEmpty;
+  position.occupied = (position.occupied & ~SquareBit(m.to)) | SquareBit(m.from);
   MoveInList(m.to, m.from);
-  Piece piece = board[m.from];
-  pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
-  if (piece & kKing) kingSquare[mover] = m.from;
+  Piece piece = position.board[m.from];
+  position.pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
+  if (piece & kKing) position.kingSquare[mover] = m.from;
 
   // Step 3. Promotion: the pawn comes back.
   if (m.flags & kPromotion) {
     const Piece pawn = static_cast<Piece>(kPawn | mover);
-    material[mover] += pieceValue[pawn] - pieceValue[piece];
-    board[m.from] = pawn;
-    pieceBits[piece] ^= SquareBit(m.from);
-    pieceBits[pawn] ^= SquareBit(m.from);
-    pieceList[mover][pieceIndex[m.from]].piece = pawn;
-    pieceSquareSum[mover] = static_cast<int16_t>(pieceSquareSum[mover] + evalTable[mover][0][m.to] -
-                                                 GetEvalTable(piece, mover)[m.to]);
+    position.material[mover] += pieceValue[pawn] - pieceValue[piece];
+    position.board[m.from] = pawn;
+    position.pieceBits[piece] ^= SquareBit(m.from);
+    position.pieceBits[pawn] ^= SquareBit(m.from);
+    position.pieceList[mover][position.pieceIndex[m.from]].piece = pawn;
+    position.pieceSquareSum[mover] =
+        static_cast<int16_t>(position.pieceSquareSum[mover] + evalTable[mover][0][m.to] -
+                             GetEvalTable(piece, mover)[m.to]);
     piece = pawn;
   }
 
@@ -241,14 +244,14 @@ void UnmakeMove() {
     const Square base = mover == kWhite ? kA1 : kA8;
     const Square rookHome = static_cast<Square>(base + (isShort ? 7 : 0));
     const Square rookNow = static_cast<Square>(base + (isShort ? 5 : 3));
-    board[rookHome] = board[rookNow];
-    board[rookNow] = kEmpty;
-    occupied ^= SquareBit(rookHome) | SquareBit(rookNow);
-    pieceBits[board[rookHome]] ^= SquareBit(rookHome) | SquareBit(rookNow);
+    position.board[rookHome] = position.board[rookNow];
+    position.board[rookNow] = kEmpty;
+    position.occupied ^= SquareBit(rookHome) | SquareBit(rookNow);
+    position.pieceBits[position.board[rookHome]] ^= SquareBit(rookHome) | SquareBit(rookNow);
     MoveInList(rookNow, rookHome);
     const int16_t* rookTable = evalTable[mover][3];
-    pieceSquareSum[mover] =
-        static_cast<int16_t>(pieceSquareSum[mover] -
+    position.pieceSquareSum[mover] =
+        static_cast<int16_t>(position.pieceSquareSum[mover] -
                              (rookTable[rookNow] - rookTable[rookHome] + CastlingBonus(isShort)));
     DRIFT(mover, -CastlingBonus(isShort));
   }
@@ -256,27 +259,27 @@ void UnmakeMove() {
   // Step 5. The captured piece is appended to its list again.
   if (m.flags & kEnPassant) {
     const Square capSquare = pawnPushTargets[other][m.to].single;
-    material[other] += pieceValue[m.captured];
+    position.material[other] += pieceValue[m.captured];
     AppendToList(other, capSquare, m.captured);
-    board[capSquare] = m.captured;
-    occupied |= SquareBit(capSquare);
-    pieceBits[m.captured] ^= SquareBit(capSquare);
-    pieceSquareSum[other] =
-        static_cast<int16_t>(pieceSquareSum[other] + evalTable[other][0][capSquare]);
+    position.board[capSquare] = m.captured;
+    position.occupied |= SquareBit(capSquare);
+    position.pieceBits[m.captured] ^= SquareBit(capSquare);
+    position.pieceSquareSum[other] =
+        static_cast<int16_t>(position.pieceSquareSum[other] + evalTable[other][0][capSquare]);
   } else if (m.flags & kCapture) {
-    material[other] += pieceValue[m.captured];
+    position.material[other] += pieceValue[m.captured];
     AppendToList(other, m.to, m.captured);
-    board[m.to] = m.captured;
-    occupied |= SquareBit(m.to);
-    pieceBits[m.captured] ^= SquareBit(m.to);
-    pieceSquareSum[other] =
-        static_cast<int16_t>(pieceSquareSum[other] + GetEvalTable(m.captured, other)[m.to] + 1);
+    position.board[m.to] = m.captured;
+    position.occupied |= SquareBit(m.to);
+    position.pieceBits[m.captured] ^= SquareBit(m.to);
+    position.pieceSquareSum[other] = static_cast<int16_t>(
+        position.pieceSquareSum[other] + GetEvalTable(m.captured, other)[m.to] + 1);
     DRIFT(other, 1);
   }
 
   // Step 6. The mover's piece-square sum goes back from `to` to `from`.
   const int16_t* moverTable = GetEvalTable(piece, mover);
-  pieceSquareSum[mover] =
-      static_cast<int16_t>(pieceSquareSum[mover] + moverTable[m.from] - moverTable[m.to]);
+  position.pieceSquareSum[mover] =
+      static_cast<int16_t>(position.pieceSquareSum[mover] + moverTable[m.from] - moverTable[m.to]);
   VERIFY_POSITION("UnmakeMove");
 }

@@ -76,22 +76,22 @@ inline bool AddPawnMove(Sink& sink, Square from, Square to, Piece captured, int 
 // An en-passant capture lifts two pawns off the king's rank at once, which the pin
 // analysis cannot see: true when an enemy rook or queen would then face the king.
 inline bool EnPassantExposesKing(Square from, Square captureSquare, int side) {
-  const Square king = kingSquare[side];
+  const Square king = position.kingSquare[side];
   if (RankOf(king) != RankOf(from)) return false;
-  const Piece mover = board[from];
-  const Piece victim = board[captureSquare];
-  const uint64_t wasOccupied = occupied;
-  board[from] = kEmpty;
-  board[captureSquare] = kEmpty;
-  occupied &= ~(SquareBit(from) | SquareBit(captureSquare));
+  const Piece mover = position.board[from];
+  const Piece victim = position.board[captureSquare];
+  const uint64_t wasOccupied = position.occupied;
+  position.board[from] = kEmpty;
+  position.board[captureSquare] = kEmpty;
+  position.occupied &= ~(SquareBit(from) | SquareBit(captureSquare));
   bool exposed = false;
   for (int i = 2; i < 4; i++) {  // orthogonal directions +1 and -1
-    const Piece p = board[FirstOccupied(king, kOrthogonalRays + i)];
+    const Piece p = position.board[FirstOccupied(king, kOrthogonalRays + i)];
     if ((p & kOrthogonalSlider) && (p & 1) != side) exposed = true;
   }
-  board[from] = mover;
-  board[captureSquare] = victim;
-  occupied = wasOccupied;
+  position.board[from] = mover;
+  position.board[captureSquare] = victim;
+  position.occupied = wasOccupied;
   return exposed;
 }
 
@@ -115,8 +115,8 @@ inline bool AddPawnCaptures(Sink& sink, Square from, int side, int16_t pin, Squa
     const Square to = static_cast<Square>(from + offset);
     if (to == ep) {
       if (AddEnPassant(sink, from, to, side)) return true;
-    } else if (IsEnemy(board[to], enemy)) {
-      if (AddPawnMove(sink, from, to, board[to], side)) return true;
+    } else if (IsEnemy(position.board[to], enemy)) {
+      if (AddPawnMove(sink, from, to, position.board[to], side)) return true;
     }
   }
   return false;
@@ -128,9 +128,9 @@ bool GeneratePawnMoves(Sink& sink, Square from, int side) {
   // Step 1. Pushes, along the file only.
   if (PinAllows(pin, 16)) {
     const PawnPush& push = pawnPushTargets[side][from];
-    if (board[push.single] == kEmpty) {
+    if (position.board[push.single] == kEmpty) {
       if (AddPawnMove(sink, from, push.single, 0, side)) return true;
-      if (push.twoStep != 0 && board[push.twoStep] == kEmpty &&
+      if (push.twoStep != 0 && position.board[push.twoStep] == kEmpty &&
           sink.Add(from, push.twoStep, 0, 0, kDoublePush))
         return true;
     }
@@ -145,7 +145,7 @@ inline uint64_t BusyPawns(int side, uint64_t enemies, Square ep) {
   constexpr uint64_t kFileA = 0x0101010101010101;
   constexpr uint64_t kFileH = kFileA << 7;
   const uint64_t targets = enemies | (ep != kNoEnPassant ? SquareBit(ep) : 0);
-  const uint64_t pawns = pieceBits[kPawn | side];
+  const uint64_t pawns = position.pieceBits[kPawn | side];
   // A capture towards the a-file never starts there, one towards the h-file never there.
   if (side == kWhite)
     return pawns & (((targets >> 7) & ~kFileA) | ((targets >> 9) & ~kFileH) | 0x00FF000000000000);
@@ -162,7 +162,8 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep, uint6
   }
   // Step 1. Promotions by a push; every other push is no business of this generator.
   if (PinAllows(pin, 16)) {
-    if (OnPromotionRank(from, side) && board[pawnPushTargets[side][from].single] == kEmpty) {
+    if (OnPromotionRank(from, side) &&
+        position.board[pawnPushTargets[side][from].single] == kEmpty) {
       AddPawnMove(b, from, pawnPushTargets[side][from].single, 0, side);
     } else {
       promotionGenerated = 0;
@@ -178,7 +179,7 @@ bool GenerateKnightMoves(Sink& sink, Square from, int side) {
   const int enemy = 1 - side;
   for (int16_t offset : knightOffsets) {
     const Square to = static_cast<Square>(from + offset);
-    const Piece p = board[to];
+    const Piece p = position.board[to];
     if (p == kEmpty) {
       if (sink.Add(from, to, 0, 0, 0)) return true;
     } else if (IsEnemy(p, enemy)) {
@@ -196,7 +197,7 @@ inline bool GenerateRayMoves(Sink& sink, Square from, int enemy, const int16_t* 
     const int offset = offsets[i];
     if (!PinAllows(pin, offset)) continue;
     for (Square to = static_cast<Square>(from + offset);; to = static_cast<Square>(to + offset)) {
-      const Piece p = board[to];
+      const Piece p = position.board[to];
       if (p == kEmpty) {
         if (sink.Add(from, to, 0, 0, 0)) return true;
       } else {
@@ -226,7 +227,7 @@ inline void GenerateRayCaptures(MoveBuffer& b, Square from, uint64_t enemies, in
     const int stop = FirstStop(from, rays + i);
     if ((enemies >> stop) & 1) {
       const Square s = SquareOfBit(stop);
-      b.Add(from, s, board[s], 0, kCapture);
+      b.Add(from, s, position.board[s], 0, kCapture);
     }
   }
 }
@@ -234,12 +235,12 @@ inline void GenerateRayCaptures(MoveBuffer& b, Square from, uint64_t enemies, in
 // The king leaves the board, cells and occupied squares, while its destinations are tested
 // (a square behind it on a checking ray must count as attacked), and comes back.
 inline void LiftKing(Square king) {
-  board[king] = kEmpty;
-  occupied ^= SquareBit(king);
+  position.board[king] = kEmpty;
+  position.occupied ^= SquareBit(king);
 }
 inline void ReturnKing(Square king, int side) {
-  board[king] = static_cast<Piece>(kKing | side);
-  occupied ^= SquareBit(king);
+  position.board[king] = static_cast<Piece>(kKing | side);
+  position.occupied ^= SquareBit(king);
 }
 
 // Whether the king may step in `direction` onto `to`; the king is off the board, so a
@@ -264,7 +265,7 @@ template <class Sink>
 inline bool AddKingSteps(Sink& sink, Square king, int enemy) {
   for (int16_t offset : kKingOffsets) {
     const Square to = static_cast<Square>(king + offset);
-    const Piece p = board[to];
+    const Piece p = position.board[to];
     if (p == kEmpty) {
       if (KingStepAllowed(to, offset, false, enemy) && sink.Add(king, to, 0, 0, 0)) return true;
     } else if (IsEnemy(p, enemy)) {
@@ -319,7 +320,7 @@ inline bool AddSlidersOnto(Sink& sink, Square to, Piece captured, int skip, int 
     for (int i = 0; i < 4; i++) {
       if (kind.offsets[i] == skip) continue;
       const Square s = FirstOccupied(to, kind.rays + i);
-      if ((board[s] & kind.sliders) && (board[s] & 1) == side &&
+      if ((position.board[s] & kind.sliders) && (position.board[s] & 1) == side &&
           PinAllows(pinDirection[s], kind.offsets[i]) && sink.Add(s, to, captured, 0, flags))
         return true;
     }
@@ -332,13 +333,13 @@ inline bool AddSlidersOnto(Sink& sink, Square to, Piece captured, int skip, int 
 template <class Sink>
 bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   const int enemy = 1 - side;
-  const Piece victim = board[x];
+  const Piece victim = position.board[x];
   // Step 1. Pawns: the squares an enemy pawn on x would capture on are those ours attack x from.
   const Piece pawn = static_cast<Piece>(kPawn | side);
   for (int k = 0; k < 2; k++) {
     const Square from = pawnCaptureTargets[enemy][x][k];
     if (from == 0 || (d != 0 && from == x - d)) continue;
-    if (board[from] == pawn && PinAllows(pinDirection[from], x - from) &&
+    if (position.board[from] == pawn && PinAllows(pinDirection[from], x - from) &&
         AddPawnMove(sink, from, x, victim, side))
       return true;
   }
@@ -347,7 +348,7 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   if (ep == (side == kWhite ? x + 16 : x - 16)) {
     const Square besides[2] = {static_cast<Square>(x + 1), static_cast<Square>(x - 1)};
     for (Square from : besides)
-      if (board[from] == pawn && PinAllows(pinDirection[from], ep - from) &&
+      if (position.board[from] == pawn && PinAllows(pinDirection[from], ep - from) &&
           sink.Add(from, ep, victim, 0, kEnPassant | kCapture))
         return true;
   }
@@ -355,7 +356,8 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (int16_t offset : knightOffsets) {
     const Square from = static_cast<Square>(x + offset);
-    if (board[from] == knight && pinDirection[from] == 0 && sink.Add(from, x, victim, 0, kCapture))
+    if (position.board[from] == knight && pinDirection[from] == 0 &&
+        sink.Add(from, x, victim, 0, kCapture))
       return true;
   }
   // Step 4. Sliders, looking outwards from x; the ray back to the king holds none.
@@ -370,12 +372,12 @@ inline Square BlockingPawn(Square to, int side, bool& doublePush) {
   const Piece pawn = static_cast<Piece>(kPawn | side);
   doublePush = false;
   Square from = b1;
-  if (board[b1] == kEmpty) {
+  if (position.board[b1] == kEmpty) {
     if (RankOf(b1) != (side == kWhite ? 3 : 6)) return 0;
     from = static_cast<Square>(b1 + back);
     doublePush = true;
   }
-  if (board[from] != pawn) return 0;
+  if (position.board[from] != pawn) return 0;
   return PinAllows(pinDirection[from], 16) ? from : 0;
 }
 
@@ -394,7 +396,7 @@ bool GenerateBlocks(Sink& sink, Square to, int side) {
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (int16_t offset : knightOffsets) {
     const Square from = static_cast<Square>(to + offset);
-    if (board[from] == knight && pinDirection[from] == 0 && sink.Add(from, to, 0, 0, 0))
+    if (position.board[from] == knight && pinDirection[from] == 0 && sink.Add(from, to, 0, 0, 0))
       return true;
   }
   // Step 3. Sliders.
@@ -416,7 +418,7 @@ bool GenerateCheckerEvasions(Sink& sink, Square king, int side) {
 
 // The evasions of a check: king moves, then (single check only) the other answers.
 void GenerateEvasions(MoveBuffer& b, int side) {
-  const Square king = kingSquare[side];
+  const Square king = position.kingSquare[side];
   GenerateKingMoves(b, king, side);
   if (checkCount == 1) GenerateCheckerEvasions(b, king, side);
 }
@@ -452,15 +454,15 @@ void HandOut(const MoveBuffer& b, Move** list, int* count) {
 void GenerateMoves(Move** list, int* count) {
   MoveBuffer b;
   b.count = 0;
-  const int side = sideToMove;
+  const int side = position.sideToMove;
   // The flag describes this list only: left over from another position, it would let
   // the search extend nodes that have no promotion, without end under a fixed depth.
   promotionGenerated = 0;
   AnalyseChecks();
   if (checkCount == 0) {
-    const int n = pieceCount[side];
+    const int n = position.pieceCount[side];
     for (int i = 0; i < n && b.count <= kMaxMoves - kMostMovesOfOnePiece; i++)
-      GeneratePieceMoves(b, pieceList[side][i], side);
+      GeneratePieceMoves(b, position.pieceList[side][i], side);
   } else if (checkCount <= 2) {
     GenerateEvasions(b, side);
   }
@@ -471,15 +473,15 @@ void GenerateMoves(Move** list, int* count) {
 void GenerateCaptures(Move** list, int* count) {
   MoveBuffer b;
   b.count = 0;
-  const int side = sideToMove;
+  const int side = position.sideToMove;
   const int enemy = 1 - side;
   if (checkCount == 0) {
     const Square ep = history.enPassantSquare[history.ply];
     const uint64_t enemies = PiecesOf(enemy);
     const uint64_t busyPawns = BusyPawns(side, enemies, ep);
-    const int n = pieceCount[side];
+    const int n = position.pieceCount[side];
     for (int i = 0; i < n; i++) {
-      const PieceEntry entry = pieceList[side][i];
+      const PieceEntry entry = position.pieceList[side][i];
       const Square from = entry.square;
       const Piece piece = entry.piece;
       if (piece & kPawn) {
@@ -488,15 +490,15 @@ void GenerateCaptures(Move** list, int* count) {
         if (pinDirection[from] != 0 || !(knightMasks[from] & enemies)) continue;
         for (int16_t offset : knightOffsets) {
           const Square to = static_cast<Square>(from + offset);
-          if (IsEnemy(board[to], enemy)) b.Add(from, to, board[to], 0, kCapture);
+          if (IsEnemy(position.board[to], enemy)) b.Add(from, to, position.board[to], 0, kCapture);
         }
       } else if (piece & kKing) {
         if (!(kingMasks[from] & enemies)) continue;
         LiftKing(from);
         for (int16_t offset : kKingOffsets) {
           const Square to = static_cast<Square>(from + offset);
-          if (IsEnemy(board[to], enemy) && KingStepAllowed(to, offset, true, enemy))
-            b.Add(from, to, board[to], 0, kCapture);
+          if (IsEnemy(position.board[to], enemy) && KingStepAllowed(to, offset, true, enemy))
+            b.Add(from, to, position.board[to], 0, kCapture);
         }
         ReturnKing(from, side);
       } else {
@@ -521,8 +523,8 @@ void FreeMoveList(Move* list) {
 }
 
 int NoLegalMove() {
-  const int side = sideToMove;
-  const Square king = kingSquare[side];
+  const int side = position.sideToMove;
+  const Square king = position.kingSquare[side];
   AnyMove any;
   // Step 1. Check and pin analysis.
   AnalyseChecks();
@@ -530,11 +532,11 @@ int NoLegalMove() {
   // attack test, so it is asked last.
   if (checkCount == 0) {
     // Most often an unpinned pawn with the square ahead free answers at once.
-    const uint64_t pawns = pieceBits[kPawn | side] & ~pinnedBits;
-    if ((side == kWhite ? pawns << 8 : pawns >> 8) & ~occupied) return 0;
-    const int n = pieceCount[side];
+    const uint64_t pawns = position.pieceBits[kPawn | side] & ~pinnedBits;
+    if ((side == kWhite ? pawns << 8 : pawns >> 8) & ~position.occupied) return 0;
+    const int n = position.pieceCount[side];
     for (int i = 0; i < n; i++) {
-      const PieceEntry& entry = pieceList[side][i];
+      const PieceEntry& entry = position.pieceList[side][i];
       if (!(entry.piece & kKing) && GeneratePieceMoves(any, entry, side)) return 0;
     }
     return GenerateKingMoves(any, king, side) ? 0 : 1;

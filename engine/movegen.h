@@ -36,8 +36,8 @@ inline bool CastlingAllowed(int side, uint8_t wing) {
   const int step = isShort ? 1 : -1;
   const Square crossed = static_cast<Square>(home + step);
   const Square landing = static_cast<Square>(home + 2 * step);
-  if (board[crossed] != kEmpty || board[landing] != kEmpty) return false;
-  if (!isShort && board[home - 3] != kEmpty) return false;
+  if (position.board[crossed] != kEmpty || position.board[landing] != kEmpty) return false;
+  if (!isShort && position.board[home - 3] != kEmpty) return false;
   const int enemy = 1 - side;
   return !IsSquareAttacked(crossed, enemy) && !IsSquareAttacked(landing, enemy);
 }

@@ -30,7 +30,7 @@ void FormatPathText(const Move& move, char (&text)[8], const MoveTextForm& form)
 }
 
 void FormatMoveText(const Move& move, char* text, const MoveTextForm& form) {
-  const bool ownMove = form.engineSide == sideToMove;
+  const bool ownMove = form.engineSide == position.sideToMove;
   if (move.flags & (kShortCastling | kLongCastling)) {
     const bool isShort = move.flags & kShortCastling;
     if (!form.forceMode) {
@@ -42,14 +42,14 @@ void FormatMoveText(const Move& move, char* text, const MoveTextForm& form) {
       return;
     }
     if (!ownMove) {
-      if (sideToMove == kWhite)
+      if (position.sideToMove == kWhite)
         strcpy(text, isShort ? "  e1-g1  " : " e1-c1 ");
       else
         strcpy(text, isShort ? "  e8-g8  " : " e8-c8 ");
       return;
     }
   }
-  const Piece piece = board[move.from];
+  const Piece piece = position.board[move.from];
   text[0] = (piece & kPawn) || form.blankLetters ? ' ' : pieceLetters[piece | 1];
   text[1] = FileLetter(move.from);
   text[2] = static_cast<char>('0' + RankOf(move.from));

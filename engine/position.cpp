@@ -11,27 +11,27 @@ static HashKey setupKeyOffset;
 
 bool PutPiece(Piece piece, Square square) {
   const int colour = piece & 1;
-  const uint8_t i = pieceCount[colour];
+  const uint8_t i = position.pieceCount[colour];
   if (i >= kMaxPieces) return false;
   // Step 1. Board, list entry, index, king square and material.
-  board[square] = piece;
-  occupied |= SquareBit(square);
-  pieceBits[piece] |= SquareBit(square);
-  pieceIndex[square] = i;
-  pieceList[colour][i] = PieceEntry{square, piece};
-  pieceCount[colour] = static_cast<uint8_t>(i + 1);
-  if (piece & kKing) kingSquare[colour] = square;
-  material[colour] += pieceValue[piece & 127];
+  position.board[square] = piece;
+  position.occupied |= SquareBit(square);
+  position.pieceBits[piece] |= SquareBit(square);
+  position.pieceIndex[square] = i;
+  position.pieceList[colour][i] = PieceEntry{square, piece};
+  position.pieceCount[colour] = static_cast<uint8_t>(i + 1);
+  if (piece & kKing) position.kingSquare[colour] = square;
+  position.material[colour] += pieceValue[piece & 127];
   // Step 2. Drift and key; the sums wait for a recount, the drift records what they lack.
-  pieceSquareDrift[colour] =
-      static_cast<int16_t>(pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
+  position.pieceSquareDrift[colour] =
+      static_cast<int16_t>(position.pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
   const HashKey* keys = GetHashTable(piece, colour);
   HashKey& key = CurrentKey();
   XorKey(key, keys[square]);
-  if (!hashKeysIncludeCastling) {
+  if (!position.hashKeysIncludeCastling) {
     // The first placement of the process grants all four rights with their keys.
     history.castlingRights[history.ply] = kAllCastling;
-    hashKeysIncludeCastling = true;
+    position.hashKeysIncludeCastling = true;
     XorKey(key, castlingHashTable[kWhite][0]);
     XorKey(key, castlingHashTable[kWhite][1]);
     XorKey(key, castlingHashTable[kBlack][0]);
@@ -57,8 +57,8 @@ void SetupInitialPosition() {
 HashKey KeyFromScratch() {
   HashKey key{0, 0};
   for (int colour = kBlack; colour <= kWhite; colour++)
-    for (int i = 0; i < pieceCount[colour]; i++) {
-      const PieceEntry& entry = pieceList[colour][i];
+    for (int i = 0; i < position.pieceCount[colour]; i++) {
+      const PieceEntry& entry = position.pieceList[colour][i];
       XorKey(key, GetHashTable(entry.piece, colour)[entry.square]);
     }
   const uint8_t rights = history.castlingRights[history.ply];
@@ -78,7 +78,7 @@ void MarkSetupComplete() {
 void SettlePosition(uint8_t rights, Square enPassant) {
   history.castlingRights[history.ply] = rights;
   history.enPassantSquare[history.ply] = enPassant;
-  hashKeysIncludeCastling = true;
+  position.hashKeysIncludeCastling = true;
   CurrentKey() = KeyFromScratch();
   MarkSetupComplete();
 }
@@ -94,8 +94,8 @@ uint8_t CastlingRightsFromBoard(uint8_t wanted) {
                   {kBlackLong, kE8, kA8, kBlack}};
   uint8_t rights = 0;
   for (const auto& c : corners)
-    if ((wanted & c.right) && board[c.king] == (kKing | c.colour) &&
-        board[c.rook] == (kRook | c.colour))
+    if ((wanted & c.right) && position.board[c.king] == (kKing | c.colour) &&
+        position.board[c.rook] == (kRook | c.colour))
       rights |= c.right;
   return rights;
 }
@@ -109,7 +109,7 @@ bool PositionIsConsistent(char* why, size_t size) {
   for (int cell = 0; cell < kBoardCells; cell++) {
     const bool playing = FileOf(static_cast<Square>(cell)) >= 1 &&
                          FileOf(static_cast<Square>(cell)) <= 8 && cell >= 32 && cell < 160;
-    const Piece piece = board[cell];
+    const Piece piece = position.board[cell];
     if (!playing) {
       if (piece != kBorder)
         return snprintf(why, size, "border cell %d holds %d", cell, piece), false;
@@ -121,39 +121,41 @@ bool PositionIsConsistent(char* why, size_t size) {
     if (piece >= kBorder || (piece & kKindBits) == 0)
       return snprintf(why, size, "square %d holds code %d", cell, piece), false;
     const int colour = piece & 1;
-    const int i = pieceIndex[cell];
-    if (i >= pieceCount[colour] || pieceList[colour][i].square != cell ||
-        pieceList[colour][i].piece != piece)
+    const int i = position.pieceIndex[cell];
+    if (i >= position.pieceCount[colour] || position.pieceList[colour][i].square != cell ||
+        position.pieceList[colour][i].piece != piece)
       return snprintf(why, size, "list entry of square %d is wrong", cell), false;
     counted[colour]++;
     sums[colour] += pieceValue[piece];
     squareSums[colour] =
         static_cast<int16_t>(squareSums[colour] + GetEvalTable(piece, colour)[cell]);
-    if ((piece & kKing) && kingSquare[colour] != cell)
+    if ((piece & kKing) && position.kingSquare[colour] != cell)
       return snprintf(why, size, "king square of colour %d is wrong", colour), false;
   }
-  if (bits != occupied) return snprintf(why, size, "the occupied squares are wrong"), false;
-  if (memcmp(pieces, pieceBits, sizeof pieces) != 0)
+  if (bits != position.occupied)
+    return snprintf(why, size, "the occupied squares are wrong"), false;
+  if (memcmp(pieces, position.pieceBits, sizeof pieces) != 0)
     return snprintf(why, size, "the squares of a piece code are wrong"), false;
   for (int colour = kBlack; colour <= kWhite; colour++) {
-    if (counted[colour] != pieceCount[colour])
+    if (counted[colour] != position.pieceCount[colour])
       return snprintf(why, size, "colour %d: %d pieces on the board, list says %d", colour,
-                      counted[colour], pieceCount[colour]),
+                      counted[colour], position.pieceCount[colour]),
              false;
-    if (sums[colour] != material[colour])
+    if (sums[colour] != position.material[colour])
       return snprintf(why, size, "colour %d: material %llu, running %llu", colour,
                       static_cast<unsigned long long>(sums[colour]),
-                      static_cast<unsigned long long>(material[colour])),
+                      static_cast<unsigned long long>(position.material[colour])),
              false;
   }
 #ifdef TORVANE_CHECKS
   // The running sums also carry the castling bonuses and capture points of the moves
   // made since they were last recomputed; test builds keep those apart in pieceSquareDrift.
   for (int colour = kBlack; colour <= kWhite; colour++)
-    if (static_cast<int16_t>(squareSums[colour] + pieceSquareDrift[colour]) !=
-        pieceSquareSum[colour])
+    if (static_cast<int16_t>(squareSums[colour] + position.pieceSquareDrift[colour]) !=
+        position.pieceSquareSum[colour])
       return snprintf(why, size, "colour %d: piece-square sum %d + %d, running %d", colour,
-                      squareSums[colour], pieceSquareDrift[colour], pieceSquareSum[colour]),
+                      squareSums[colour], position.pieceSquareDrift[colour],
+                      position.pieceSquareSum[colour]),
              false;
 #endif
   HashKey expected = KeyFromScratch();

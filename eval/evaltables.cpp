@@ -159,9 +159,9 @@ void SetPieceValues() {
   // The running material sums follow the new values: left at the old ones, every
   // capture after a change of phase would subtract a value that was never added.
   for (int colour = kBlack; colour <= kWhite; colour++) {
-    material[colour] = 0;
-    for (int i = 0; i < pieceCount[colour]; i++)
-      material[colour] += pieceValue[pieceList[colour][i].piece];
+    position.material[colour] = 0;
+    for (int i = 0; i < position.pieceCount[colour]; i++)
+      position.material[colour] += pieceValue[position.pieceList[colour][i].piece];
   }
 }
 
@@ -189,11 +189,11 @@ void ScalePieceSquareTables() {
 // Structure terms of one pawn of the engine's colour; `ahead` is +16 for White, -16 for Black.
 static int PawnStructure(Square square, int ahead, Piece ownPawn) {
   int score = 0;
-  if (board[square - ahead] == ownPawn) score -= 5;
-  if (board[square - 1] != ownPawn || board[square + 1] != ownPawn) score -= 5;
+  if (position.board[square - ahead] == ownPawn) score -= 5;
+  if (position.board[square - 1] != ownPawn || position.board[square + 1] != ownPawn) score -= 5;
   // The border cell past the last rank ends the file.
-  for (int s = square + ahead; board[s] != kBorder; s += ahead)
-    if (board[s] != kEmpty) return score;
+  for (int s = square + ahead; position.board[s] != kBorder; s += ahead)
+    if (position.board[s] != kEmpty) return score;
   return score + 50;
 }
 
@@ -202,7 +202,7 @@ static int PawnStructure(Square square, int ahead, Piece ownPawn) {
 static int KingShelter(Square square, int ahead, Piece ownPawn) {
   const int neighbours[7] = {ahead - 1, ahead, ahead + 1, -1, 1, -ahead - 1, -ahead + 1};
   for (int offset : neighbours)
-    if (board[square + offset] != ownPawn) return -15;
+    if (position.board[square + offset] != ownPawn) return -15;
   return 0;
 }
 
@@ -217,7 +217,7 @@ MaterialVerdict AnalyseMaterial(int own) {
   for (int file = 1; file <= 8; file++) {
     for (int rank = 1; rank <= 8; rank++) {
       const Square square = MakeSquare(file, rank);
-      const Piece piece = board[square];
+      const Piece piece = position.board[square];
       if (piece == kEmpty) continue;
       if (piece == ownKing && !endgameReached)
         structureScore += KingShelter(square, ahead, ownPawn);
@@ -267,7 +267,7 @@ EvalPreparation PrepareEvaluation(int own, bool analyzing) {
 
 bool CheckGamePhase(bool analyzing) {
   if (endgameReached || analyzing) return false;
-  if (material[kWhite] <= 5000 && material[kBlack] <= 5000) {
+  if (position.material[kWhite] <= 5000 && position.material[kBlack] <= 5000) {
     endgameReached = 1;
     return true;
   }
@@ -293,15 +293,15 @@ void FillEvalTables() {
 // Sum of the colour's table values over its list; wraps at 16 bits on purpose.
 static int16_t ListSum(int colour) {
   int16_t sum = 0;
-  for (int i = 0; i < pieceCount[colour]; i++) {
-    const PieceEntry& entry = pieceList[colour][i];
+  for (int i = 0; i < position.pieceCount[colour]; i++) {
+    const PieceEntry& entry = position.pieceList[colour][i];
     sum = static_cast<int16_t>(sum + GetEvalTable(entry.piece, colour)[entry.square]);
   }
   return sum;
 }
 
 void SumEvalTables() {
-  pieceSquareDrift[kBlack] = pieceSquareDrift[kWhite] = 0;
-  pieceSquareSum[kWhite] = ListSum(kWhite);
-  pieceSquareSum[kBlack] = ListSum(kBlack);
+  position.pieceSquareDrift[kBlack] = position.pieceSquareDrift[kWhite] = 0;
+  position.pieceSquareSum[kWhite] = ListSum(kWhite);
+  position.pieceSquareSum[kBlack] = ListSum(kBlack);
 }

@@ -20,10 +20,11 @@ int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, u
   if (checkCount) return static_cast<int16_t>(-kInfinity);
 
   // Step 2. Balance from the mover's view on the low 32 bits, read as a 16-bit score.
-  const int side = sideToMove, other = 1 - side;
-  const uint32_t balance =
-      static_cast<uint32_t>(pieceSquareSum[side]) + static_cast<uint32_t>(material[side]) -
-      static_cast<uint32_t>(pieceSquareSum[other]) - static_cast<uint32_t>(material[other]);
+  const int side = position.sideToMove, other = 1 - side;
+  const uint32_t balance = static_cast<uint32_t>(position.pieceSquareSum[side]) +
+                           static_cast<uint32_t>(position.material[side]) -
+                           static_cast<uint32_t>(position.pieceSquareSum[other]) -
+                           static_cast<uint32_t>(position.material[other]);
   int16_t score = static_cast<int16_t>(balance);
 
   // Step 3. A stored result of any depth corrects the static score.

@@ -63,7 +63,7 @@ bool Exit() {
 bool Go() {
   if (!RequireGame()) return true;
   // Step 1. The engine plays the side to move.
-  play.engineSide = sideToMove;
+  play.engineSide = position.sideToMove;
   play.forceMode = 0;
   // Step 2. Moves left and time budget from the move count.
   GoClock(play.moveCount);
@@ -140,7 +140,7 @@ bool Edit() {
   // values) that new prepares. The side to move stays as it is, unless the GUI has just
   // marked the position as black to move.
   EnsureGame();
-  EditPosition(play.blackPending ? kBlack : sideToMove);
+  EditPosition(play.blackPending ? kBlack : position.sideToMove);
   return true;
 }
 
@@ -234,7 +234,7 @@ bool Analyze() {
   if (!RequireGame()) return true;
   modes.analyzeMode = 1;
   play.forceMode = 0;
-  play.engineSide = sideToMove;
+  play.engineSide = position.sideToMove;
   return true;
 }
 

@@ -12,7 +12,7 @@
 void PrintBoard() {
   // Step 1. The state line: side, en-passant square, rights, material and sums, key.
   const int ply = history.ply;
-  printf("%s\t", sideToMove == kWhite ? "WTM" : "BTM");
+  printf("%s\t", position.sideToMove == kWhite ? "WTM" : "BTM");
   const Square ep = history.enPassantSquare[ply];
   if (ep != kNoEnPassant) {
     char square[8];
@@ -25,9 +25,10 @@ void PrintBoard() {
   if (rights & kBlackShort) printf("BS ");
   if (rights & kBlackLong) printf("BL ");
   for (int colour = kWhite; colour >= kBlack; colour--) {
-    const int sum = pieceSquareSum[colour];
+    const int sum = position.pieceSquareSum[colour];
     printf(colour == kWhite ? "%llu%c%d" : " %llu%c%d",
-           static_cast<unsigned long long>(material[colour]), sum < 0 ? '-' : '+', abs(sum));
+           static_cast<unsigned long long>(position.material[colour]), sum < 0 ? '-' : '+',
+           abs(sum));
   }
   const uint64_t key1 = history.hashKey[ply].key1;
   printf("\t(%lx,%lx)", static_cast<unsigned long>(key1 & 0xffffffffu),
@@ -38,7 +39,7 @@ void PrintBoard() {
     printf("%d |", rank);
     for (int file = 1; file <= 8; file++) {
       const char marker = (file + rank) % 2 ? ':' : ' ';
-      const Piece piece = board[MakeSquare(file, rank)];
+      const Piece piece = position.board[MakeSquare(file, rank)];
       printf("%c%c%c", marker, piece == kEmpty ? marker : pieceLetters[piece], marker);
     }
     printf("|\n");

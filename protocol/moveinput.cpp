@@ -72,8 +72,8 @@ void StripPieceLetter(char* word) {
   const Piece kind = PieceKindOfLetter(word[0]);
   if (kind == kEmpty || strlen(word) != 5) return;
   if (!IsFile(word[1]) || !IsRank(word[2]) || !IsFile(word[3]) || !IsRank(word[4])) return;
-  const Piece piece = board[MakeSquare(word[1] - 'a' + 1, word[2] - '0')];
-  if (!IsPieceOf(piece, sideToMove) || (piece & kKindBits) != kind) return;
+  const Piece piece = position.board[MakeSquare(word[1] - 'a' + 1, word[2] - '0')];
+  if (!IsPieceOf(piece, position.sideToMove) || (piece & kKindBits) != kind) return;
   memmove(word, word + 1, 5);  // the terminator moves with it
 }
 
@@ -86,7 +86,7 @@ void StripPieceLetter(char* word) {
 // taken back, would leave the opponent no way to castle.
 bool RewriteCastling(char* word, int* scoreBonus) {
   const uint8_t rights = history.castlingRights[history.ply];
-  const bool white = sideToMove == kWhite;
+  const bool white = position.sideToMove == kWhite;
   int& textUsed = white ? moveInput.whiteCastlingTextUsed : moveInput.blackCastlingTextUsed;
   if (rights & (white ? kWhiteShort : kBlackShort)) {
     *scoreBonus += 40;
@@ -128,7 +128,7 @@ bool PlayMatchingMove(const char* word, Piece promotion, const char* typed) {
   // move, and its own texts (Nf3xe5, O-O) would match no typed word.
   // Piece and promotion letters are blanks: the typed word is compared by its squares
   // alone, and the move enters the game's history with the same text.
-  const MoveTextForm form{1 - sideToMove, play.forceMode != 0, true};
+  const MoveTextForm form{1 - position.sideToMove, play.forceMode != 0, true};
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
@@ -227,7 +227,7 @@ void UndoMoves(const char* text) {
   for (int i = 0; i < count; i++) {
     // Moves are numbered from the side that moved first at ply 0.
     const int ply = history.ply;
-    const bool whiteFirst = (sideToMove == kWhite) == (ply % 2 == 0);
+    const bool whiteFirst = (position.sideToMove == kWhite) == (ply % 2 == 0);
     if (whiteFirst)
       printf("Undoing move %d.%s", (ply - 1) / 2 + 1, (ply - 1) % 2 ? ".." : "");
     else

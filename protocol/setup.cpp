@@ -62,8 +62,8 @@ void NewGame() {
 }
 
 static bool HasKing(int colour) {
-  for (int i = 0; i < pieceCount[colour]; i++)
-    if (pieceList[colour][i].piece & kKing) return true;
+  for (int i = 0; i < position.pieceCount[colour]; i++)
+    if (position.pieceList[colour][i].piece & kKing) return true;
   return false;
 }
 
@@ -94,7 +94,8 @@ void PlacePieceText(const char* text) {
   if (length < squareAt + 2) return RefusePiece("Error: wrong square in piece '%s'\n", text);
   const int file = tolower(static_cast<unsigned char>(text[squareAt])) - 'a' + 1;
   const int rank = text[squareAt + 1] - '0';
-  if (file < 1 || file > 8 || rank < 1 || rank > 8 || board[MakeSquare(file, rank)] != kEmpty)
+  if (file < 1 || file > 8 || rank < 1 || rank > 8 ||
+      position.board[MakeSquare(file, rank)] != kEmpty)
     return RefusePiece("Error: wrong square in piece '%s'\n", text);
   // Step 4. A second king or a seventeenth piece would break the one-king and list-size
   // rules that everything else relies on.
@@ -107,14 +108,14 @@ void PlacePieceText(const char* text) {
 bool PositionIsPlayable(int mover) {
   for (int colour = kBlack; colour <= kWhite; colour++) {
     int kings = 0;
-    for (int i = 0; i < pieceCount[colour]; i++)
-      if (pieceList[colour][i].piece & kKing) kings++;
+    for (int i = 0; i < position.pieceCount[colour]; i++)
+      if (position.pieceList[colour][i].piece & kKing) kings++;
     if (kings != 1) {
       printf("Error: the position needs one king of each colour\n");
       return false;
     }
   }
-  if (IsSquareAttacked(kingSquare[1 - mover], mover)) {
+  if (IsSquareAttacked(position.kingSquare[1 - mover], mover)) {
     printf("Error: the side not to move is in check\n");
     return false;
   }
@@ -143,7 +144,7 @@ void EditPosition(int mover) {
   SettlePosition(CastlingRightsFromBoard(kAllCastling), kNoEnPassant);
   FinishGameSetUp();
   // Step 4. The diagram shows the side that moves first in this position.
-  sideToMove = static_cast<uint8_t>(mover);
+  position.sideToMove = static_cast<uint8_t>(mover);
   PrintBoard();
   if (PositionIsPlayable(mover)) {
     play.gameReady = true;
@@ -161,15 +162,15 @@ static void RefusePosition(const char* reason, const char* fen) {
 
 bool SetUpFenPosition(const char* fen) {
   // The FEN is checked whole before the game is touched: a bad one leaves it as it was.
-  FenPosition position;
+  FenPosition parsed;
   char error[128];
-  if (!ParseFen(fen, &position, error, sizeof error)) {
+  if (!ParseFen(fen, &parsed, error, sizeof error)) {
     RefusePosition(error, fen);
     return false;
   }
   modes.positionEdited = 1;
   PrepareEmptyGame();
-  const bool placed = PlaceFenPosition(position, error, sizeof error);
+  const bool placed = PlaceFenPosition(parsed, error, sizeof error);
   FinishGameSetUp();
   play.gameReady = placed;
   // The reader has checked all that placing can refuse; should it ever differ, the

@@ -25,7 +25,7 @@ static int EndGame() {
 // One analysis search of the side to move: deeper and deeper until the depth limit, a
 // forced result or the next command; the game is left as it is and no move is announced.
 static void AnalyseTurn() {
-  const EvalPreparation preparation = PrepareEvaluation(sideToMove, true);
+  const EvalPreparation preparation = PrepareEvaluation(position.sideToMove, true);
   ApplyMaterialVerdict(preparation.verdict);
   StartTurnClock();
   limits.searchDeadline = INT_MAX;
@@ -90,7 +90,7 @@ int EngineTurn() {
 
 void RunSearch(Move* move, int16_t* score) {
   // The search always plays for the side to move.
-  play.engineSide = sideToMove;
+  play.engineSide = position.sideToMove;
   searchOptions = OwnSearchOptions();
   const SearchReport report = SearchRoot(move, score);
   // A result belongs to a game; an analysis of a stalemate only ends its search.
@@ -101,6 +101,7 @@ void RunSearch(Move* move, int16_t* score) {
 bool EnginesTurn() {
   // An analysis runs until it has finished or a command came; a game's turn comes when
   // the engine is to move and not in force mode.
-  return play.gameReady && (modes.analyzeMode ? !play.analysisIdle
-                                              : play.engineSide == sideToMove && !play.forceMode);
+  return play.gameReady &&
+         (modes.analyzeMode ? !play.analysisIdle
+                            : play.engineSide == position.sideToMove && !play.forceMode);
 }

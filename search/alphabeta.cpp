@@ -215,7 +215,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     if (count == 0) {
       stats.leafNodes++;
       stats.interiorNodes--;
-      if (IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove))
+      if (IsSquareAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove))
         return static_cast<int16_t>(history.ply - searchRun.startPly - kMate);
       return 0;
     }
@@ -255,7 +255,7 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   }
 
   // Step 13. History of quiet best moves.
-  if (!(nodeBestMove.flags & kCapture)) AddHistory(sideToMove, nodeBestMove, depth);
+  if (!(nodeBestMove.flags & kCapture)) AddHistory(position.sideToMove, nodeBestMove, depth);
 
   // Step 14. Store with the bound the result has against the window.
   const uint8_t bound = best <= entryAlpha ? kUpperBound : (best >= beta ? kLowerBound : kExact);

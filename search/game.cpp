@@ -30,13 +30,13 @@ void FinishGameSetUp() {
 }
 
 bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
-  FenPosition position;
-  if (!ParseFen(fen, &position, error, errorSize)) return false;
+  FenPosition parsed;
+  if (!ParseFen(fen, &parsed, error, errorSize)) return false;
   if (!BeginGameSetUp(false)) {
     snprintf(error, errorSize, "the table cannot be set up with %d index bits", kMinTableBits - 1);
     return false;
   }
-  const bool placed = PlaceFenPosition(position, error, errorSize);
+  const bool placed = PlaceFenPosition(parsed, error, errorSize);
   FinishGameSetUp();
   return placed;
 }

@@ -9,10 +9,10 @@
 // Within one list all movers, all captured pieces and all promotion pieces share a colour
 // bit, so the piece bytes compare directly.
 static inline uint64_t RankKey(const Move& m) {
-  const uint64_t recaptures = m.to == lastMoveTo;
+  const uint64_t recaptures = m.to == position.lastMoveTo;
   const uint64_t gain = (uint64_t{m.promotion} << 8 | m.captured) & (recaptures - 1);
-  return (recaptures << 16 | gain) << 24 | uint64_t{255u - board[m.from]} << 16 |
-         moveHistory.historyTable[sideToMove][m.from][m.to];
+  return (recaptures << 16 | gain) << 24 | uint64_t{255u - position.board[m.from]} << 16 |
+         moveHistory.historyTable[position.sideToMove][m.from][m.to];
 }
 
 static inline int RankMoves(const Move& a, const Move& b) {

@@ -66,7 +66,7 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
   searchRun.analysisMateFound = 0;
   searchRun.stopSearch = 0;
   searchRun.searchStartTime = WallClock();
-  searchRun.textForm = MoveTextForm{sideToMove, searchOptions.forceMode};
+  searchRun.textForm = MoveTextForm{position.sideToMove, searchOptions.forceMode};
   for (PathMove*& path : searchRun.rootPaths) path = nullptr;
   stats = SearchStats{};
   if (PastDeadline()) searchRun.stopSearch = 1;
@@ -91,7 +91,7 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
   // Step 4. Start ply, old entries swept, history cleared, evaluation tables filled.
   searchRun.startPly = history.ply;
   if (history.ply > kMaxStartPly) {
-    PrintWarning("Warning: searchRun.startPly too big!");
+    PrintWarning("Warning: startPly too big!");
     searchRun.startPly = kMaxStartPly;
   }
   if (settings.transpo && !settings.timeStamp) AgeTable();
@@ -105,7 +105,8 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
   GenerateMoves(&list, &count);
   if (count == 0) {
     report.stalemate =
-        !IsSquareAttacked(kingSquare[sideToMove], 1 - sideToMove) && !searchRun.stopSearch;
+        !IsSquareAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove) &&
+        !searchRun.stopSearch;
     report.leavePlay = true;
     searchRun.stopSearch = 1;
     *chosenMove = Move{};
@@ -195,7 +196,7 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
     }
     // Step 14. End of the iteration.
     elapsed = WallClock() - searchRun.searchStartTime;
-    if (!(list[0].flags & kCapture)) AddHistory(sideToMove, list[0], d);
+    if (!(list[0].flags & kCapture)) AddHistory(position.sideToMove, list[0], d);
     if (!searchOptions.analyzeMode && score <= -kMateBound) {
       PrintRemark("--> Best value loses, stop searching");
       searchRun.stopSearch = 1;

@@ -61,7 +61,7 @@ static bool SlidesTo(const Square (&rays)[4][8], Square to) {
   for (int i = 0; i < 4; i++) {
     for (const Square* s = rays[i]; *s != 0; s++) {
       if (*s == to) return true;
-      if (board[*s] != kEmpty) break;
+      if (position.board[*s] != kEmpty) break;
     }
   }
   return false;
@@ -90,11 +90,11 @@ static bool CanCastle(const Move& move, int side) {
 }
 
 bool IsPlayableMove(const Move& move) {
-  const int side = sideToMove;
+  const int side = position.sideToMove;
   const int enemy = 1 - side;
   if (move.from >= kSquareLimit || move.to >= kSquareLimit || move.from == move.to) return false;
-  const Piece piece = board[move.from];
-  const Piece target = board[move.to];
+  const Piece piece = position.board[move.from];
+  const Piece target = position.board[move.to];
   if (!IsPieceOf(piece, side) || target == kBorder) return false;
 
   // The fields must describe what stands on the board.
@@ -126,7 +126,7 @@ bool IsPlayableMove(const Move& move) {
           move.captured != enemyPawn)
         return false;
       takenSquare = pawnPushTargets[enemy][move.to].single;
-      if (board[takenSquare] != enemyPawn) return false;
+      if (position.board[takenSquare] != enemyPawn) return false;
       break;
     default:
       return false;
@@ -143,7 +143,7 @@ bool IsPlayableMove(const Move& move) {
       if (step != forward + 1 && step != forward - 1) return false;
     } else if (move.flags & kDoublePush) {
       if (RankOf(move.from) != (side == kWhite ? 2 : 7) || step != 2 * forward ||
-          board[move.from + forward] != kEmpty)
+          position.board[move.from + forward] != kEmpty)
         return false;
     } else if (step != forward) {
       return false;
@@ -164,23 +164,23 @@ bool IsPlayableMove(const Move& move) {
   // The own king must not stand attacked afterwards: play the move on the board cells and
   // on the bitboards the attack test reads (the occupied squares and the taken piece's
   // squares), ask, and put them back.
-  const Piece taken = board[takenSquare];
-  const uint64_t takenBits = pieceBits[taken];
-  pieceBits[taken] &= ~SquareBit(takenSquare);
-  const uint64_t wasOccupied = occupied;
-  board[move.to] = piece;
-  board[move.from] = kEmpty;
-  occupied = (occupied & ~SquareBit(move.from)) | SquareBit(move.to);
+  const Piece taken = position.board[takenSquare];
+  const uint64_t takenBits = position.pieceBits[taken];
+  position.pieceBits[taken] &= ~SquareBit(takenSquare);
+  const uint64_t wasOccupied = position.occupied;
+  position.board[move.to] = piece;
+  position.board[move.from] = kEmpty;
+  position.occupied = (position.occupied & ~SquareBit(move.from)) | SquareBit(move.to);
   if (takenSquare != move.to) {
-    board[takenSquare] = kEmpty;
-    occupied &= ~SquareBit(takenSquare);
+    position.board[takenSquare] = kEmpty;
+    position.occupied &= ~SquareBit(takenSquare);
   }
-  const Square king = (piece & kKing) ? move.to : kingSquare[side];
+  const Square king = (piece & kKing) ? move.to : position.kingSquare[side];
   const bool exposed = IsSquareAttacked(king, enemy);
-  board[move.from] = piece;
-  board[move.to] = target;
-  if (takenSquare != move.to) board[takenSquare] = enemyPawn;
-  occupied = wasOccupied;
-  pieceBits[taken] = takenBits;
+  position.board[move.from] = piece;
+  position.board[move.to] = target;
+  if (takenSquare != move.to) position.board[takenSquare] = enemyPawn;
+  position.occupied = wasOccupied;
+  position.pieceBits[taken] = takenBits;
   return !exposed;
 }

@@ -150,15 +150,16 @@ Move UnpackMove(uint32_t packed) {
   move.from = packing.indexSquare[packed >> 26 & 63];
   move.to = packing.indexSquare[packed >> 20 & 63];
   move.flags = packing.codeFlags[packed >> 15 & 7];
-  move.promotion = (move.flags & kPromotion)
-                       ? static_cast<Piece>(packing.codePromotion[packed >> 18 & 3] | sideToMove)
-                       : 0;
+  move.promotion =
+      (move.flags & kPromotion)
+          ? static_cast<Piece>(packing.codePromotion[packed >> 18 & 3] | position.sideToMove)
+          : 0;
   if (!(move.flags & kCapture))
     move.captured = 0;
   else if (move.flags & kEnPassant)
-    move.captured = static_cast<Piece>(kPawn | (1 - sideToMove));
+    move.captured = static_cast<Piece>(kPawn | (1 - position.sideToMove));
   else
-    move.captured = board[move.to];
+    move.captured = position.board[move.to];
   return move;
 }
 

@@ -66,7 +66,8 @@ const char* const kStartDiagram =
 
 // Plays a move given by its squares, taking flags and capture from the board.
 void Play(Square from, Square to, uint8_t flags = 0) {
-  Move move{from, to, board[to], 0, static_cast<uint8_t>(flags | (board[to] ? kCapture : 0))};
+  Move move{from, to, position.board[to], 0,
+            static_cast<uint8_t>(flags | (position.board[to] ? kCapture : 0))};
   MakeMove(move, OwnTextForm());
 }
 
@@ -96,19 +97,19 @@ class Display : public testing::Test {
 
 TEST_F(Display, BoardOfTheStartingPosition) {
   SetUpFen(kStartFen);
-  const std::string board = Capture([] { PrintBoard(); });
-  EXPECT_EQ(board, "WTM\tWS WL BS BL 7130+0 7130+0" + KeyText() + kStartDiagram);
+  const std::string diagram = Capture([] { PrintBoard(); });
+  EXPECT_EQ(diagram, "WTM\tWS WL BS BL 7130+0 7130+0" + KeyText() + kStartDiagram);
 }
 
 TEST_F(Display, StateLineShowsEnPassantSideAndSignedSums) {
   SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKB1R b Qk e3 0 1");
-  pieceSquareSum[kWhite] = -17;
-  pieceSquareSum[kBlack] = 42;
-  const std::string board = Capture([] { PrintBoard(); });
-  const std::string firstLine = board.substr(0, board.find('\n'));
+  position.pieceSquareSum[kWhite] = -17;
+  position.pieceSquareSum[kBlack] = 42;
+  const std::string diagram = Capture([] { PrintBoard(); });
+  const std::string firstLine = diagram.substr(0, diagram.find('\n'));
   EXPECT_EQ(firstLine, "BTM\te3\tWL BS 6830-17 7130+42" + KeyText());
-  EXPECT_NE(board.find("1 | R :N: B :Q: K :B:   :R:|\n"), std::string::npos) << board;
-  EXPECT_NE(board.find("4 |:::   :::   :P:   :::   |\n"), std::string::npos) << board;
+  EXPECT_NE(diagram.find("1 | R :N: B :Q: K :B:   :R:|\n"), std::string::npos) << diagram;
+  EXPECT_NE(diagram.find("4 |:::   :::   :P:   :::   |\n"), std::string::npos) << diagram;
 }
 
 TEST_F(Display, UndoNumbersMovesFromTheSideThatBegan) {
@@ -133,7 +134,7 @@ TEST_F(Display, UndoNumbersMovesFromTheSideThatBegan) {
   };
   for (const Case& c : cases) {
     SetUpFen(c.fen);
-    const bool whiteFirst = sideToMove == kWhite;
+    const bool whiteFirst = position.sideToMove == kWhite;
     const Square e2 = MakeSquare(5, 2), e4 = MakeSquare(5, 4);
     const Square e7 = MakeSquare(5, 7), e5 = MakeSquare(5, 5);
     if (whiteFirst) {
@@ -188,13 +189,13 @@ TEST_F(Display, PlacePieceTextRefusesBadTexts) {
   ClearBoard();
   for (const Case& c : cases) {
     play.forceMode = 0;
-    const int before = pieceCount[kWhite] + pieceCount[kBlack];
+    const int before = position.pieceCount[kWhite] + position.pieceCount[kBlack];
     EXPECT_EQ(Capture([&] { PlacePieceText(c.text); }), c.error) << c.text;
     if (c.error[0] == '\0') {
-      EXPECT_EQ(board[c.square], c.piece) << c.text;
+      EXPECT_EQ(position.board[c.square], c.piece) << c.text;
       EXPECT_EQ(play.forceMode, 0) << c.text;
     } else {
-      EXPECT_EQ(pieceCount[kWhite] + pieceCount[kBlack], before) << c.text;
+      EXPECT_EQ(position.pieceCount[kWhite] + position.pieceCount[kBlack], before) << c.text;
       EXPECT_EQ(play.forceMode, 1) << c.text;
     }
   }
@@ -208,19 +209,19 @@ TEST_F(Display, SeventeenthPieceIsRefusedWithoutOverflow) {
     text[3] = '3';
     PlacePieceText(text);
   }
-  ASSERT_EQ(pieceCount[kWhite], 16);
+  ASSERT_EQ(position.pieceCount[kWhite], 16);
   EXPECT_EQ(Capture([] { PlacePieceText("WKe1"); }), "Error: too many pieces in piece 'WKe1'\n");
-  EXPECT_EQ(pieceCount[kWhite], 16);
-  EXPECT_EQ(board[MakeSquare(5, 1)], kEmpty);
-  EXPECT_EQ(pieceCount[kBlack], 0) << "the overflow must not spill into black's list";
+  EXPECT_EQ(position.pieceCount[kWhite], 16);
+  EXPECT_EQ(position.board[MakeSquare(5, 1)], kEmpty);
+  EXPECT_EQ(position.pieceCount[kBlack], 0) << "the overflow must not spill into black's list";
   EXPECT_EQ(play.forceMode, 1);
 }
 
 TEST_F(Display, EditPlacesPiecesAndReportsBadLines) {
   const std::string output = Edit("#\nKe1\nPa9\nXa1\nc\nKe8\nKe8\n.\n");
-  EXPECT_EQ(board[kE1], kKing | kWhite);
-  EXPECT_EQ(board[kE8], kKing | kBlack);
-  EXPECT_EQ(pieceCount[kWhite] + pieceCount[kBlack], 2);
+  EXPECT_EQ(position.board[kE1], kKing | kWhite);
+  EXPECT_EQ(position.board[kE8], kKing | kBlack);
+  EXPECT_EQ(position.pieceCount[kWhite] + position.pieceCount[kBlack], 2);
   EXPECT_NE(output.find("Error: wrong square in piece 'BKe8'\n"), std::string::npos) << output;
   EXPECT_NE(output.find("WTM\t"), std::string::npos);
   EXPECT_NE(output.find("1 |   :::   ::: K :::   :::|\n"), std::string::npos) << output;
@@ -228,7 +229,7 @@ TEST_F(Display, EditPlacesPiecesAndReportsBadLines) {
   EXPECT_EQ(play.forceMode, 1);
   EXPECT_EQ(modes.positionEdited, 1);
   EXPECT_TRUE(play.gameReady) << "an error in a line does not make the position unplayable";
-  EXPECT_EQ(sideToMove, kWhite);
+  EXPECT_EQ(position.sideToMove, kWhite);
   EXPECT_EQ(history.ply, 0);
 }
 
@@ -299,19 +300,19 @@ std::string FirstBoard(const std::string& output) {
   if (start == std::string::npos) return "";
   const size_t end = output.find("    A  B  C  D  E  F  G  H\n", start);
   if (end == std::string::npos) return "";
-  const std::string board = output.substr(start - 1, end + 27 - (start - 1));
-  return std::regex_replace(board, std::regex("\\t\\([0-9a-f]+,[0-9a-f]+\\)"), "\tKEY");
+  const std::string diagram = output.substr(start - 1, end + 27 - (start - 1));
+  return std::regex_replace(diagram, std::regex("\\t\\([0-9a-f]+,[0-9a-f]+\\)"), "\tKEY");
 }
 
 TEST(DisplaySession, BoardBeforeTheFirstMoveAfterNew) {
   const EngineRun run = RunEngine("xboard\nnew\nst 1\ngo\n");
   // The search has summed the piece-square tables by then; the material and the
   // diagram are fixed.
-  const std::string board = FirstBoard(run.output);
+  const std::string diagram = FirstBoard(run.output);
   EXPECT_TRUE(std::regex_search(
-      board, std::regex("^WTM\tWS WL BS BL 7130[+-][0-9]+ 7130[+-][0-9]+\tKEY\n")))
+      diagram, std::regex("^WTM\tWS WL BS BL 7130[+-][0-9]+ 7130[+-][0-9]+\tKEY\n")))
       << run.output;
-  EXPECT_EQ(board.substr(board.find('\n')), kStartDiagram) << run.output;
+  EXPECT_EQ(diagram.substr(diagram.find('\n')), kStartDiagram) << run.output;
   EXPECT_NE(run.output.find("\nmove "), std::string::npos);
 }
 

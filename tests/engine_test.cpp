@@ -71,7 +71,7 @@ TEST(Squares, BorderCellsAndStepsOffTheBoard) {
   for (int cell = 0; cell < kBoardCells; cell++) {
     const int file = cell & 15, rank = cell / 16 - 1;
     const bool playing = file >= 1 && file <= 8 && rank >= 1 && rank <= 8;
-    EXPECT_EQ(board[cell], playing ? kEmpty : kBorder) << cell;
+    EXPECT_EQ(position.board[cell], playing ? kEmpty : kBorder) << cell;
   }
   // Every knight and slider step from a playing square lands on the board or a border cell.
   for (int rank = 1; rank <= 8; rank++)
@@ -82,7 +82,7 @@ TEST(Squares, BorderCellsAndStepsOffTheBoard) {
         ASSERT_TRUE(to >= 0 && to < kBoardCells);
         const bool onBoard =
             (to & 15) >= 1 && (to & 15) <= 8 && to / 16 - 1 >= 1 && to / 16 - 1 <= 8;
-        EXPECT_EQ(board[to] == kBorder, !onBoard);
+        EXPECT_EQ(position.board[to] == kBorder, !onBoard);
       }
     }
 }
@@ -124,21 +124,21 @@ TEST_F(PositionTest, InitialPositionListsKingsAndMaterial) {
   InitPieceLetters();
   for (int code = 2; code < 128; code++) pieceValue[code] = static_cast<uint16_t>(code * 3);
   SetupInitialPosition();
-  EXPECT_EQ(pieceCount[kWhite], 16);
-  EXPECT_EQ(pieceCount[kBlack], 16);
-  EXPECT_EQ(kingSquare[kWhite], Sq("e1"));
-  EXPECT_EQ(kingSquare[kBlack], Sq("e8"));
+  EXPECT_EQ(position.pieceCount[kWhite], 16);
+  EXPECT_EQ(position.pieceCount[kBlack], 16);
+  EXPECT_EQ(position.kingSquare[kWhite], Sq("e1"));
+  EXPECT_EQ(position.kingSquare[kBlack], Sq("e8"));
   const char* order[16] = {"b1", "g1", "c1", "f1", "a1", "h1", "d1", "e1",
                            "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2"};
   const Piece kinds[8] = {kKnight, kKnight, kBishop, kBishop, kRook, kRook, kQueen, kKing};
   for (int i = 0; i < 16; i++) {
-    EXPECT_EQ(pieceList[kWhite][i].square, Sq(order[i])) << i;
-    EXPECT_EQ(pieceList[kWhite][i].piece, (i < 8 ? kinds[i] : kPawn) | kWhite) << i;
-    EXPECT_EQ(pieceIndex[Sq(order[i])], i);
+    EXPECT_EQ(position.pieceList[kWhite][i].square, Sq(order[i])) << i;
+    EXPECT_EQ(position.pieceList[kWhite][i].piece, (i < 8 ? kinds[i] : kPawn) | kWhite) << i;
+    EXPECT_EQ(position.pieceIndex[Sq(order[i])], i);
   }
   uint64_t expected = 8 * (kPawn | 1) + 2 * ((kKnight | 1) + (kBishop | 1) + (kRook | 1)) +
                       (kQueen | 1) + (kKing | 1);
-  EXPECT_EQ(material[kWhite], expected * 3);
+  EXPECT_EQ(position.material[kWhite], expected * 3);
   EXPECT_EQ(pieceLetters[kKnight | kWhite], 'N');
   EXPECT_EQ(pieceLetters[kKnight], 'n');
   EXPECT_EQ(pieceLetters[0], '#');
@@ -267,21 +267,21 @@ TEST_F(PositionTest, MakeUnmakeRestoresEverything) {
     Place(c.fen);
     for (int code = 2; code < 128; code++) pieceValue[code] = static_cast<uint16_t>(100 + code);
     SumEvalTables();
-    material[0] = material[1] = 0;
+    position.material[0] = position.material[1] = 0;
     for (int colour = 0; colour < 2; colour++)
-      for (int i = 0; i < pieceCount[colour]; i++)
-        material[colour] += pieceValue[pieceList[colour][i].piece];
+      for (int i = 0; i < position.pieceCount[colour]; i++)
+        position.material[colour] += pieceValue[position.pieceList[colour][i].piece];
     const Snapshot before = TakeSnapshot();
-    const PieceEntry lastBlack = pieceList[kBlack][pieceCount[kBlack] - 1];
+    const PieceEntry lastBlack = position.pieceList[kBlack][position.pieceCount[kBlack] - 1];
     MakeMove(c.move, OwnTextForm());
     ExpectConsistent();
     UnmakeMove();
     EXPECT_TRUE(SameSnapshot(before, TakeSnapshot()));
     ExpectConsistent();
-    if (c.move.captured && pieceCount[kBlack] > 1) {
+    if (c.move.captured && position.pieceCount[kBlack] > 1) {
       // The captured piece was appended again: it is now the last entry.
       const Square victimSquare = (c.move.flags & kEnPassant) ? Sq("e5") : c.move.to;
-      EXPECT_EQ(pieceList[kBlack][pieceCount[kBlack] - 1].square, victimSquare);
+      EXPECT_EQ(position.pieceList[kBlack][position.pieceCount[kBlack] - 1].square, victimSquare);
       EXPECT_NE(lastBlack.square, victimSquare);
     }
   }
@@ -292,21 +292,21 @@ TEST_F(PositionTest, IncrementalTermsOfCastlingCapturesAndPromotion) {
   SumEvalTables();
   const int16_t* rook = evalTable[kWhite][3];
   const int16_t* king = evalTable[kWhite][5];
-  int16_t before = pieceSquareSum[kWhite];
+  int16_t before = position.pieceSquareSum[kWhite];
   MakeMove(Move{Sq("e1"), Sq("g1"), 0, 0, kShortCastling}, OwnTextForm());
-  EXPECT_EQ(pieceSquareSum[kWhite],
+  EXPECT_EQ(position.pieceSquareSum[kWhite],
             before + king[Sq("g1")] - king[Sq("e1")] + rook[Sq("f1")] - rook[Sq("h1")] + 40);
   EXPECT_EQ(history.castlingRights[1], kBlackShort | kBlackLong);
   UnmakeMove();
   MakeMove(Move{Sq("e1"), Sq("c1"), 0, 0, kLongCastling}, OwnTextForm());
-  EXPECT_EQ(pieceSquareSum[kWhite],
+  EXPECT_EQ(position.pieceSquareSum[kWhite],
             before + king[Sq("c1")] - king[Sq("e1")] + rook[Sq("d1")] - rook[Sq("a1")] + 20);
   UnmakeMove();
   // A rook taken on a8 removes black's long right although White moved.
-  const int16_t blackBefore = pieceSquareSum[kBlack];
+  const int16_t blackBefore = position.pieceSquareSum[kBlack];
   MakeMove(Move{Sq("a1"), Sq("a8"), kRook, 0, kCapture}, OwnTextForm());
   EXPECT_EQ(history.castlingRights[1], kWhiteShort | kBlackShort);
-  EXPECT_EQ(pieceSquareSum[kBlack], blackBefore - evalTable[kBlack][3][Sq("a8")] - 1);
+  EXPECT_EQ(position.pieceSquareSum[kBlack], blackBefore - evalTable[kBlack][3][Sq("a8")] - 1);
 }
 
 TEST_F(PositionTest, MoveTexts) {

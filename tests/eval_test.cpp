@@ -90,9 +90,9 @@ class EvalTest : public testing::Test {
 
   // Material and piece-square balance from the side to move's view.
   static int Balance() {
-    const int side = sideToMove, other = 1 - side;
-    return pieceSquareSum[side] + static_cast<int>(material[side]) - pieceSquareSum[other] -
-           static_cast<int>(material[other]);
+    const int side = position.sideToMove, other = 1 - side;
+    return position.pieceSquareSum[side] + static_cast<int>(position.material[side]) -
+           position.pieceSquareSum[other] - static_cast<int>(position.material[other]);
   }
 
   EngineSettings savedSettings;
@@ -309,7 +309,8 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
         SetUpPosition(fen);
         AnalyseMaterial(play.engineSide);
         const int balance = Balance();
-        const int16_t whiteSum = pieceSquareSum[kWhite], blackSum = pieceSquareSum[kBlack];
+        const int16_t whiteSum = position.pieceSquareSum[kWhite],
+                      blackSum = position.pieceSquareSum[kBlack];
         const int structure = structureScore;
         const std::string mirror = MirrorFen(fen);
         play.engineSide = static_cast<uint8_t>(1 - engine);
@@ -317,29 +318,30 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
         SetUpPosition(mirror);
         AnalyseMaterial(play.engineSide);
         EXPECT_EQ(Balance(), balance) << fen << " / " << mirror << " endgame " << endgame;
-        EXPECT_EQ(pieceSquareSum[kBlack], whiteSum) << fen << " endgame " << endgame;
-        EXPECT_EQ(pieceSquareSum[kWhite], blackSum) << fen << " endgame " << endgame;
+        EXPECT_EQ(position.pieceSquareSum[kBlack], whiteSum) << fen << " endgame " << endgame;
+        EXPECT_EQ(position.pieceSquareSum[kWhite], blackSum) << fen << " endgame " << endgame;
         EXPECT_EQ(structureScore, structure)
             << fen << " engine " << engine << " endgame " << endgame;
       }
     }
     endgameReached = endgame;
     SetUpPosition(kInitialFen);
-    EXPECT_EQ(pieceSquareSum[kWhite], pieceSquareSum[kBlack]) << "endgame " << endgame;
+    EXPECT_EQ(position.pieceSquareSum[kWhite], position.pieceSquareSum[kBlack])
+        << "endgame " << endgame;
   }
 }
 
 TEST_F(EvalTest, SumEvalTablesSumsTheListsSilently) {
   SetUpPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  EXPECT_EQ(pieceSquareSum[kWhite], 1);  // pawn e2 15/10, king e1 0
-  EXPECT_EQ(pieceSquareSum[kBlack], 0);
+  EXPECT_EQ(position.pieceSquareSum[kWhite], 1);  // pawn e2 15/10, king e1 0
+  EXPECT_EQ(position.pieceSquareSum[kBlack], 0);
   testing::internal::CaptureStdout();
   ClearBoard();
   SumEvalTables();
   // The blank line that goes with the sums is the front end's and the search's to print.
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(pieceSquareSum[kWhite], 0);
-  EXPECT_EQ(pieceSquareSum[kBlack], 0);
+  EXPECT_EQ(position.pieceSquareSum[kWhite], 0);
+  EXPECT_EQ(position.pieceSquareSum[kBlack], 0);
 }
 
 TEST_F(EvalTest, GamePhaseSwitchesOnceBothSidesAreLow) {

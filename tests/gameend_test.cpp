@@ -38,7 +38,7 @@ Square At(const char* name) {
 // Plays a reversible move or a capture given by its squares.
 void Play(const char* from, const char* to) {
   const Square f = At(from), t = At(to);
-  Move move{f, t, board[t], 0, static_cast<uint8_t>(board[t] ? kCapture : 0)};
+  Move move{f, t, position.board[t], 0, static_cast<uint8_t>(position.board[t] ? kCapture : 0)};
   MakeMove(move, OwnTextForm());
 }
 
@@ -180,7 +180,8 @@ TEST_F(GameEnd, PositionsDifferingInRightsOrEnPassantAreNotRepetitions) {
   for (const Case& c : cases) {
     SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (const auto& [from, to] : c.moves) {
-      const bool doublePush = board[At(from)] == (kPawn | kWhite) && At(to) - At(from) == 32;
+      const bool doublePush =
+          position.board[At(from)] == (kPawn | kWhite) && At(to) - At(from) == 32;
       Move move{At(from), At(to), 0, 0, static_cast<uint8_t>(doublePush ? kDoublePush : 0)};
       MakeMove(move, OwnTextForm());
     }

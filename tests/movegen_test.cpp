@@ -191,11 +191,11 @@ TEST_F(MoveGenTest, IsSquareAttacked) {
 TEST_F(MoveGenTest, SquareBehindTheKingIsAttackedOnlyWithTheKingLifted) {
   Place("4r2k/8/8/8/8/8/4K3/8 w - - 0 1");
   EXPECT_FALSE(IsSquareAttacked(Sq("e1"), kBlack));
-  board[Sq("e2")] = kEmpty;
-  occupied ^= SquareBit(Sq("e2"));
+  position.board[Sq("e2")] = kEmpty;
+  position.occupied ^= SquareBit(Sq("e2"));
   EXPECT_TRUE(IsSquareAttacked(Sq("e1"), kBlack));
-  board[Sq("e2")] = kKing | kWhite;
-  occupied ^= SquareBit(Sq("e2"));
+  position.board[Sq("e2")] = kKing | kWhite;
+  position.occupied ^= SquareBit(Sq("e2"));
 }
 
 // ---------------------------------------------------------------------------
@@ -284,7 +284,7 @@ TEST_F(MoveGenTest, CastlingNeedsEmptyAndUnattackedSquares) {
     std::string moves = " ";
     moves += Describe(Take(GenerateMoves));
     moves += ' ';
-    const bool white = sideToMove == kWhite;
+    const bool white = position.sideToMove == kWhite;
     EXPECT_EQ(moves.find(white ? " e1g1/2 " : " e8g8/2 ") != std::string::npos, c.castlesShort);
     EXPECT_EQ(moves.find(white ? " e1c1/4 " : " e8c8/4 ") != std::string::npos, c.castlesLong);
     EXPECT_EQ(NoLegalMove(), 0);
@@ -473,7 +473,7 @@ bool ChangesMaterial(const Move& m) {
 // passant, or nullptr.
 const Move* LastPlainPawnMove(const std::vector<Move>& moves) {
   for (size_t i = moves.size(); i-- > 0;)
-    if ((board[moves[i].from] & kPawn) && !(moves[i].flags & (kDoublePush | kEnPassant)))
+    if ((position.board[moves[i].from] & kPawn) && !(moves[i].flags & (kDoublePush | kEnPassant)))
       return &moves[i];
   return nullptr;
 }

@@ -479,7 +479,7 @@ class CommandState : public testing::Test {
 
 TEST_F(CommandState, NewSetsUpTheGame) {
   EXPECT_TRUE(play.gameReady);
-  EXPECT_EQ(sideToMove, kWhite);
+  EXPECT_EQ(position.sideToMove, kWhite);
   EXPECT_EQ(play.engineSide, kBlack);
   EXPECT_EQ(play.forceMode, 0);
   EXPECT_EQ(play.moveCount, 0);
@@ -487,7 +487,7 @@ TEST_F(CommandState, NewSetsUpTheGame) {
   EXPECT_EQ(turnBudget.timeBudget, 0);
   EXPECT_EQ(moveInput.ignoreEmptyMove, 1);
   EXPECT_EQ(history.castlingRights[history.ply], kAllCastling);
-  EXPECT_EQ(board[Sq("e1")], kKing | kWhite);
+  EXPECT_EQ(position.board[Sq("e1")], kKing | kWhite);
   char why[160];
   EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
   // Two games in one process start alike.
@@ -570,7 +570,7 @@ TEST_F(CommandState, ColoursModesAndCounts) {
     EXPECT_EQ(play.engineSide, c.engineSide) << c.name;
     EXPECT_EQ(play.forceMode, c.forceMode) << c.name;
     EXPECT_EQ(play.moveCount, c.moveCount) << c.name;
-    EXPECT_EQ(sideToMove, c.sideToMove) << c.name;
+    EXPECT_EQ(position.sideToMove, c.sideToMove) << c.name;
   }
 }
 
@@ -807,7 +807,7 @@ class MoveInput : public testing::Test {
     ResetLastSearch();
     play.gameSetUp = play.gameReady = true;
     play.forceMode = force;
-    play.engineSide = static_cast<uint8_t>(1 - sideToMove);
+    play.engineSide = static_cast<uint8_t>(1 - position.sideToMove);
   }
 
   static MoveWordResult Type(const char* word) {
@@ -878,19 +878,19 @@ TEST_F(MoveInput, WordsPlayTheMovesTheyName) {
   for (const MoveCase& c : cases) {
     Position(c.fen, c.force);
     const uint16_t ply = history.ply;
-    const uint8_t side = sideToMove;
+    const uint8_t side = position.sideToMove;
     Type(c.word);
     if (c.from == nullptr) {
       EXPECT_EQ(history.ply, ply) << c.name;
-      EXPECT_EQ(sideToMove, side) << c.name;
+      EXPECT_EQ(position.sideToMove, side) << c.name;
       EXPECT_EQ(play.moveCount, 0) << c.name;
       continue;
     }
     ASSERT_EQ(history.ply, ply + 1) << c.name;
     EXPECT_EQ(history.historyMove[ply].from, Sq(c.from)) << c.name;
     EXPECT_EQ(history.historyMove[ply].to, Sq(c.to)) << c.name;
-    EXPECT_EQ(board[Sq(c.to)], c.arrives) << c.name;
-    EXPECT_EQ(sideToMove, 1 - side) << c.name;
+    EXPECT_EQ(position.board[Sq(c.to)], c.arrives) << c.name;
+    EXPECT_EQ(position.sideToMove, 1 - side) << c.name;
     EXPECT_EQ(play.moveCount, 1) << c.name;
     // The letters are back after every word.
     EXPECT_EQ(pieceLetters[kKnight | kWhite], 'N') << c.name;
@@ -945,9 +945,9 @@ TEST_F(MoveInput, CastlingWordsSetTheirTextFlags) {
   play.engineSide = kWhite;  // the typed moves are always the opponent's
   Type("e8c8");
   EXPECT_EQ(moveInput.blackCastlingTextUsed, 1);
-  EXPECT_EQ(board[Sq("c8")], kKing | kBlack);
-  EXPECT_EQ(board[Sq("d8")], kRook | kBlack);
-  EXPECT_EQ(board[Sq("f1")], kRook | kWhite);
+  EXPECT_EQ(position.board[Sq("c8")], kKing | kBlack);
+  EXPECT_EQ(position.board[Sq("d8")], kRook | kBlack);
+  EXPECT_EQ(position.board[Sq("f1")], kRook | kWhite);
 }
 
 TEST_F(MoveInput, EmptyWords) {

@@ -109,7 +109,7 @@ class SearchTest : public testing::Test {
     testing::internal::CaptureStdout();
     const bool ok = SetupFromFen(fen, error, sizeof error);
     if (ok) {
-      play.engineSide = sideToMove;
+      play.engineSide = position.sideToMove;
       play.forceMode = 0;
       AnalyseMaterial(play.engineSide);
       FillEvalTables();
@@ -219,7 +219,7 @@ TEST_F(SearchTest, CompareMovesAppliesItsRulesInOrder) {
       {"same mover, no history: equal", 0, knightQuiet, otherKnightQuiet, 0},
   };
   for (const Case& c : cases) {
-    lastMoveTo = c.lastTo;
+    position.lastMoveTo = c.lastTo;
     const int forward = CompareMoves(c.a, c.b);
     const int backward = CompareMoves(c.b, c.a);
     EXPECT_EQ((forward > 0) - (forward < 0), c.expected) << c.what;
@@ -227,7 +227,7 @@ TEST_F(SearchTest, CompareMovesAppliesItsRulesInOrder) {
   }
 
   // History decides between otherwise equal moves, for the side to move only.
-  lastMoveTo = 0;
+  position.lastMoveTo = 0;
   moveHistory.historyTable[kWhite][otherKnightQuiet.from][otherKnightQuiet.to] = 8;
   EXPECT_LT(CompareMoves(knightQuiet, otherKnightQuiet), 0);
   moveHistory.historyTable[kBlack][knightQuiet.from][knightQuiet.to] = 100;
@@ -238,7 +238,7 @@ TEST_F(SearchTest, CompareMovesAppliesItsRulesInOrder) {
 
 TEST_F(SearchTest, HeapsPlaceEqualMovesByTheirExactProcedure) {
   Position(kStartFen);
-  lastMoveTo = 0;
+  position.lastMoveTo = 0;
   const Move a = Find("a2a3"), b = Find("b2b3"), c = Find("c2c3"), d = Find("d2d3");
   ASSERT_EQ(CompareMoves(a, b), 0);
 
@@ -265,7 +265,7 @@ TEST_F(SearchTest, HeapsPlaceEqualMovesByTheirExactProcedure) {
 TEST_F(SearchTest, HeapsRankDistinctMovesBestFirst) {
   // Kiwipete: captures, castling, quiet moves of every piece.
   Position("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-  lastMoveTo = Sq("d5");
+  position.lastMoveTo = Sq("d5");
   std::vector<Move> moves = LegalMoves();
   // Give every move its own history count so that no two moves are equal.
   for (size_t i = 0; i < moves.size(); i++)
@@ -580,7 +580,7 @@ TEST_F(SearchTest, OnlyLegalMovesPassTheLegalityTest) {
     Position(fen);
     const std::vector<Move> legal = LegalMoves();
     const HashKey key = CurrentKey();
-    const int side = sideToMove;
+    const int side = position.sideToMove;
     const Piece promotions[] = {0,
                                 static_cast<Piece>(kQueen | side),
                                 static_cast<Piece>(kKnight | side),
@@ -593,7 +593,7 @@ TEST_F(SearchTest, OnlyLegalMovesPassTheLegalityTest) {
       for (int t = 0; t < 64; t++) {
         const Square from = MakeSquare(f / 8 + 1, f % 8 + 1), to = MakeSquare(t / 8 + 1, t % 8 + 1);
         std::vector<Piece> captures = {0};
-        for (Piece p : {board[to], static_cast<Piece>(kPawn | (1 - side))})
+        for (Piece p : {position.board[to], static_cast<Piece>(kPawn | (1 - side))})
           if (std::find(captures.begin(), captures.end(), p) == captures.end())
             captures.push_back(p);
         for (uint8_t flags : flagSet)
@@ -885,7 +885,7 @@ TEST_F(SearchTest, ACutReSearchOfALaterMoveChangesNothing) {
   MakeMove(reply, OwnTextForm());
   Square empty = 0;
   for (int file = 1; file <= 8 && empty == 0; file++)
-    if (board[MakeSquare(file, 5)] == kEmpty) empty = MakeSquare(file, 5);
+    if (position.board[MakeSquare(file, 5)] == kEmpty) empty = MakeSquare(file, 5);
   StoreTable(31, kExact, 0, Move{empty, MakeSquare(1, 6), 0, 0, 0}, 1);
   UnmakeMove();
   UnmakeMove();
@@ -1103,7 +1103,7 @@ TEST(SearchGames, AnEngineTurnAfterE2e4) {
   FixHashSeed(1);
   ASSERT_TRUE(SetupFromFen(kStartFen, error, sizeof error));
   MakeMove(Find("e2e4"), OwnTextForm());
-  play.engineSide = sideToMove;
+  play.engineSide = position.sideToMove;
   play.forceMode = 0;
   bool legal = false;
   for (const Move& reply : LegalMoves()) {
@@ -1196,7 +1196,7 @@ TEST(SearchGames, EveryAnnouncedMoveIsLegal) {
       if (line == "computer mates") break;
       if (line.rfind("move ", 0) != 0) continue;
       const std::string text = line.substr(5);
-      play.engineSide = sideToMove;
+      play.engineSide = position.sideToMove;
       play.forceMode = 0;
       Move found{};
       for (const Move& candidate : LegalMoves()) {

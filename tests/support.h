@@ -31,12 +31,12 @@ struct Snapshot {
 
 inline Snapshot TakeSnapshot() {
   Snapshot s;
-  memcpy(s.cells, board, sizeof board);
-  memcpy(s.counts, pieceCount, sizeof pieceCount);
-  memcpy(s.material, material, sizeof material);
-  memcpy(s.sums, pieceSquareSum, sizeof pieceSquareSum);
-  memcpy(s.kings, kingSquare, sizeof kingSquare);
-  s.side = sideToMove;
+  memcpy(s.cells, position.board, sizeof position.board);
+  memcpy(s.counts, position.pieceCount, sizeof position.pieceCount);
+  memcpy(s.material, position.material, sizeof position.material);
+  memcpy(s.sums, position.pieceSquareSum, sizeof position.pieceSquareSum);
+  memcpy(s.kings, position.kingSquare, sizeof position.kingSquare);
+  s.side = position.sideToMove;
   s.ply = history.ply;
   s.key = CurrentKey();
   return s;

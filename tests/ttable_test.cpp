@@ -353,7 +353,7 @@ TEST_F(TableTest, MovesSurviveTheRoundTrip) {
     EXPECT_EQ(probe.bound, kLowerBound);
   }
   // A black promotion gets Black's colour bit back.
-  sideToMove = kBlack;
+  position.sideToMove = kBlack;
   const Move g2g1{Sq("g2"), Sq("g1"), 0, kQueen, kPromotion};
   EXPECT_TRUE(SameMove(UnpackMove(PackMove(g2g1)), g2g1));
 }

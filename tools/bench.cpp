@@ -46,18 +46,18 @@ int main(int argc, char** argv) {
 
   uint64_t totalNodes = 0;
   double totalSeconds = 0;
-  for (const BenchPosition& position : kPositions) {
+  for (const BenchPosition& bench : kPositions) {
     char error[128];
     // Each position is a game of its own: no phase carried over from the one before.
     endgameReached = 0;
     raisedPawnValue = 0;
-    if (!SetupFromFen(position.fen, error, sizeof error)) {
-      printf("%s: %s\n", position.name, error);
+    if (!SetupFromFen(bench.fen, error, sizeof error)) {
+      printf("%s: %s\n", bench.name, error);
       return 1;
     }
     // The preparation of an engine turn for the side to move, game-phase check included,
     // and a search that prints nothing and has no clock.
-    PrepareEvaluation(sideToMove, false);
+    PrepareEvaluation(position.sideToMove, false);
     limits = SearchLimits{INT_MAX, INT_MAX, static_cast<int8_t>(depth), nullptr};
     searchOptions = SearchOptions{false, false, false, false, false, true};
     Move best{};
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     const double seconds = WallClock() - start;
     totalNodes += stats.nodes;
     totalSeconds += seconds;
-    printf("%-14s depth %d  %-10s  nodes %12" PRIu64 "  ms %8d\n", position.name, depth,
+    printf("%-14s depth %d  %-10s  nodes %12" PRIu64 "  ms %8d\n", bench.name, depth,
            endgameReached ? "endgame" : "middlegame", stats.nodes,
            static_cast<int>(seconds * 1000));
     fflush(stdout);
