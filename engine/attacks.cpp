@@ -3,15 +3,12 @@
 // enemy slider of their kind.
 #include "engine/attacks.h"
 
-uint8_t checkCount;
-Checker checkers[2];
-int16_t pinDirection[kBoardCells];
-uint64_t pinnedBits;
+CheckAnalysis checks;
 
 // Records a checker. Only two fit; a third (possible only in an illegal set-up) is
 // counted so that the generators see the position as hopeless, but not stored.
 static inline void RecordChecker(int& count, Square square, int16_t direction) {
-  if (count < 2) checkers[count] = Checker{square, direction};
+  if (count < 2) checks.checkers[count] = Checker{square, direction};
   count++;
 }
 
@@ -27,8 +24,8 @@ static inline void ScanRay(Square king, int ray, int16_t offset, Piece sliders, 
   if ((piece & 1) == side) {
     const Piece beyond = position.board[FirstOccupied(s, ray)];
     if ((beyond & sliders) && (beyond & 1) != side) {
-      pinDirection[s] = offset;
-      pinnedBits |= SquareBit(s);
+      checks.pinDirection[s] = offset;
+      checks.pinnedBits |= SquareBit(s);
     }
   } else if (piece & sliders) {
     RecordChecker(count, s, offset);
@@ -40,13 +37,13 @@ void AnalyseChecks() {
   const int enemy = 1 - side;
   const Square king = position.kingSquare[side];
   // Step 1. No checker and no pin yet.
-  checkers[0].direction = 0;
-  checkers[1].direction = 0;
+  checks.checkers[0].direction = 0;
+  checks.checkers[1].direction = 0;
   int count = 0;
   // The last analysis's pins are the only directions set: clearing them clears all.
-  for (uint64_t bits = pinnedBits; bits != 0; bits &= bits - 1)
-    pinDirection[SquareOfBit(__builtin_ctzll(bits))] = 0;
-  pinnedBits = 0;
+  for (uint64_t bits = checks.pinnedBits; bits != 0; bits &= bits - 1)
+    checks.pinDirection[SquareOfBit(__builtin_ctzll(bits))] = 0;
+  checks.pinnedBits = 0;
   const uint64_t diagonalSliders = DiagonalSliders(enemy);
   const uint64_t orthogonalSliders = OrthogonalSliders(enemy);
   // Step 2. Diagonal then orthogonal ray per direction index, so sliders are found in the
@@ -72,7 +69,7 @@ void AnalyseChecks() {
     if (s != 0 && position.board[s] == enemyPawn) RecordChecker(count, s, 0);
   }
   // Step 5. The count, a third checker included.
-  checkCount = static_cast<uint8_t>(count);
+  checks.checkCount = static_cast<uint8_t>(count);
 }
 
 // Whether the first piece along ray `ray` from `square` is a slider of `sliders` kind of

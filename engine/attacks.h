@@ -10,11 +10,15 @@ struct Checker {
   int16_t direction;  // ray offset from the king to a sliding checker, 0 for knight or pawn
 };
 
-extern uint8_t checkCount;
-extern Checker checkers[2];
-extern int16_t pinDirection[kBoardCells];
-// The squares of the pinned pieces: where pinDirection is not 0.
-extern uint64_t pinnedBits;
+// The check and pin analysis of the side to move, as AnalyseChecks last left it.
+struct CheckAnalysis {
+  uint8_t checkCount;
+  Checker checkers[2];
+  int16_t pinDirection[kBoardCells];
+  // The squares of the pinned pieces: where pinDirection is not 0.
+  uint64_t pinnedBits;
+};
+extern CheckAnalysis checks;
 
 // Finds the pieces checking the side to move and its pinned pieces.
 void AnalyseChecks();

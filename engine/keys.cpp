@@ -5,15 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-HashKey pawnHashTable[2][kSquareLimit];
-HashKey knightHashTable[2][kSquareLimit];
-HashKey bishopHashTable[2][kSquareLimit];
-HashKey rookHashTable[2][kSquareLimit];
-HashKey queenHashTable[2][kSquareLimit];
-HashKey kingHashTable[2][kSquareLimit];
-HashKey enPassantHashTable[9];
-HashKey movedHash;
-HashKey castlingHashTable[2][2];
+KeyTables keyTables;
 
 static uint64_t randomState;  // 48 bits
 static bool seedFixed;
@@ -55,9 +47,9 @@ struct PieceTableName {
   const char* name;
 };
 static const PieceTableName pieceTables[6] = {
-    {pawnHashTable, "pawnHashTable"},     {knightHashTable, "knightHashTable"},
-    {bishopHashTable, "bishopHashTable"}, {rookHashTable, "rookHashTable"},
-    {queenHashTable, "queenHashTable"},   {kingHashTable, "kingHashTable"},
+    {keyTables.pawnHashTable, "pawnHashTable"},     {keyTables.knightHashTable, "knightHashTable"},
+    {keyTables.bishopHashTable, "bishopHashTable"}, {keyTables.rookHashTable, "rookHashTable"},
+    {keyTables.queenHashTable, "queenHashTable"},   {keyTables.kingHashTable, "kingHashTable"},
 };
 
 void InitHashKeys() {
@@ -69,13 +61,13 @@ void InitHashKeys() {
         DrawKey(kind.table[kWhite][square]);
         DrawKey(kind.table[kBlack][square]);
       }
-      DrawKey(enPassantHashTable[file]);
+      DrawKey(keyTables.enPassantHashTable[file]);
     }
-    DrawKey(movedHash);
-    DrawKey(castlingHashTable[kWhite][0]);
-    DrawKey(castlingHashTable[kWhite][1]);
-    DrawKey(castlingHashTable[kBlack][0]);
-    DrawKey(castlingHashTable[kBlack][1]);
+    DrawKey(keyTables.movedHash);
+    DrawKey(keyTables.castlingHashTable[kWhite][0]);
+    DrawKey(keyTables.castlingHashTable[kWhite][1]);
+    DrawKey(keyTables.castlingHashTable[kBlack][0]);
+    DrawKey(keyTables.castlingHashTable[kBlack][1]);
   }
 }
 
@@ -87,10 +79,11 @@ bool IsKeyUnique(const HashKey& key) {
       for (const PieceTableName& kind : pieceTables)
         for (int colour = kBlack; colour <= kWhite; colour++)
           count += SameKey(kind.table[colour][MakeSquare(file, rank)], key);
-  for (int file = 1; file <= 8; file++) count += SameKey(enPassantHashTable[file], key);
-  count += SameKey(movedHash, key);
+  for (int file = 1; file <= 8; file++) count += SameKey(keyTables.enPassantHashTable[file], key);
+  count += SameKey(keyTables.movedHash, key);
   for (int colour = kBlack; colour <= kWhite; colour++)
-    for (int side = 0; side < 2; side++) count += SameKey(castlingHashTable[colour][side], key);
+    for (int side = 0; side < 2; side++)
+      count += SameKey(keyTables.castlingHashTable[colour][side], key);
   return count == 1;
 }
 
@@ -110,13 +103,13 @@ static void ForEachKey(Visit visit) {
       }
     }
     const char letter[2] = {static_cast<char>('A' + file - 1), '\0'};
-    visit(enPassantHashTable[file], "enPassantHashTable", "", letter);
+    visit(keyTables.enPassantHashTable[file], "enPassantHashTable", "", letter);
   }
-  visit(movedHash, "movedHash", "", "");
+  visit(keyTables.movedHash, "movedHash", "", "");
   for (int side = 0; side < 2; side++) {
     const char digit[2] = {static_cast<char>('0' + side), '\0'};
-    visit(castlingHashTable[kWhite][side], "castlingHashTable", "White", digit);
-    visit(castlingHashTable[kBlack][side], "castlingHashTable", "Black", digit);
+    visit(keyTables.castlingHashTable[kWhite][side], "castlingHashTable", "White", digit);
+    visit(keyTables.castlingHashTable[kBlack][side], "castlingHashTable", "Black", digit);
   }
 }
 
@@ -159,13 +152,13 @@ void CheckHashKeys() {
 const HashKey& CastlingKey(uint8_t right) {
   switch (right) {
     case kWhiteShort:
-      return castlingHashTable[kWhite][0];
+      return keyTables.castlingHashTable[kWhite][0];
     case kWhiteLong:
-      return castlingHashTable[kWhite][1];
+      return keyTables.castlingHashTable[kWhite][1];
     case kBlackShort:
-      return castlingHashTable[kBlack][0];
+      return keyTables.castlingHashTable[kBlack][0];
     default:
-      return castlingHashTable[kBlack][1];
+      return keyTables.castlingHashTable[kBlack][1];
   }
 }
 
@@ -188,8 +181,8 @@ const HashKey* RejectHashTableCode(Piece piece) {
 }
 
 uint64_t KeyBeforeAnyMove() {
-  uint64_t key = history.hashKey[history.ply].key1 ^ movedHash.key1;
+  uint64_t key = history.hashKey[history.ply].key1 ^ keyTables.movedHash.key1;
   const Square oldEp = history.enPassantSquare[history.ply];
-  if (oldEp != kNoEnPassant) key ^= enPassantHashTable[FileOf(oldEp)].key1;
+  if (oldEp != kNoEnPassant) key ^= keyTables.enPassantHashTable[FileOf(oldEp)].key1;
   return key;
 }

@@ -6,15 +6,20 @@
 
 #include "engine/board.h"
 
-extern HashKey pawnHashTable[2][kSquareLimit];
-extern HashKey knightHashTable[2][kSquareLimit];
-extern HashKey bishopHashTable[2][kSquareLimit];
-extern HashKey rookHashTable[2][kSquareLimit];
-extern HashKey queenHashTable[2][kSquareLimit];
-extern HashKey kingHashTable[2][kSquareLimit];
-extern HashKey enPassantHashTable[9];  // by file 1..8
-extern HashKey movedHash;
-extern HashKey castlingHashTable[2][2];  // [colour][0 short, 1 long]
+// The random keys of each piece on each square and of the other parts of a position;
+// drawn afresh for each game.
+struct KeyTables {
+  HashKey pawnHashTable[2][kSquareLimit];
+  HashKey knightHashTable[2][kSquareLimit];
+  HashKey bishopHashTable[2][kSquareLimit];
+  HashKey rookHashTable[2][kSquareLimit];
+  HashKey queenHashTable[2][kSquareLimit];
+  HashKey kingHashTable[2][kSquareLimit];
+  HashKey enPassantHashTable[9];  // by file 1..8
+  HashKey movedHash;
+  HashKey castlingHashTable[2][2];  // [colour][0 short, 1 long]
+};
+extern KeyTables keyTables;
 
 // Seeds the 48-bit generator as srand48 does.
 void SeedHashRandom(uint32_t seed);
@@ -31,7 +36,8 @@ const HashKey& CastlingKey(uint8_t right);
 
 // The piece tables by kind, pawn .. king.
 inline constexpr HashKey (*kHashTablesByKind[6])[kSquareLimit] = {
-    pawnHashTable, knightHashTable, bishopHashTable, rookHashTable, queenHashTable, kingHashTable};
+    keyTables.pawnHashTable, keyTables.knightHashTable, keyTables.bishopHashTable,
+    keyTables.rookHashTable, keyTables.queenHashTable,  keyTables.kingHashTable};
 // Records a code without a kind bit met by GetHashTable; returns a table of zeros.
 const HashKey* RejectHashTableCode(Piece piece);
 // Zobrist table of the piece's kind for `colour`. A code without a kind bit gets a table

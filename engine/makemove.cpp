@@ -133,7 +133,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     position.occupied ^= SquareBit(capSquare);
     position.pieceBits[victim] ^= SquareBit(capSquare);
     position.pieceIndex[capSquare] = 0;
-    XorKey(key, pawnHashTable[other][capSquare]);
+    XorKey(key, keyTables.pawnHashTable[other][capSquare]);
   } else if (move.flags & kCapture) {
     const Piece taken = position.board[to];
     position.material[other] -= pieceValue[taken];
@@ -161,8 +161,8 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
         static_cast<int16_t>(position.pieceSquareSum[side] + rookTable[rookTo] -
                              rookTable[rookFrom] + CastlingBonus(isShort));
     DRIFT(side, CastlingBonus(isShort));
-    XorKey(key, rookHashTable[side][rookFrom]);
-    XorKey(key, rookHashTable[side][rookTo]);
+    XorKey(key, keyTables.rookHashTable[side][rookFrom]);
+    XorKey(key, keyTables.rookHashTable[side][rookTo]);
   }
 
   // Step 7. Promotion, while the pawn still stands on `from`.
@@ -176,7 +176,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     position.pieceSquareSum[side] = static_cast<int16_t>(
         position.pieceSquareSum[side] + GetEvalTable(promoted, side)[to] - evalTable[side][0][to]);
     XorKey(key, GetHashTable(promoted, side)[to]);
-    XorKey(key, pawnHashTable[side][to]);
+    XorKey(key, keyTables.pawnHashTable[side][to]);
   }
 
   // Step 8. Move the piece on board and list.
@@ -190,14 +190,14 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   Square ep = kNoEnPassant;
   if (move.flags & kDoublePush) {
     ep = pawnPushTargets[side][from].single;
-    XorKey(key, enPassantHashTable[FileOf(from)]);
+    XorKey(key, keyTables.enPassantHashTable[FileOf(from)]);
   }
   history.enPassantSquare[n] = ep;
   const Square oldEp = history.enPassantSquare[ply];
-  if (oldEp != kNoEnPassant) XorKey(key, enPassantHashTable[FileOf(oldEp)]);
+  if (oldEp != kNoEnPassant) XorKey(key, keyTables.enPassantHashTable[FileOf(oldEp)]);
 
   // Step 10. The side-to-move key, the new ply's rights and key, the other side moves.
-  XorKey(key, movedHash);
+  XorKey(key, keyTables.movedHash);
   history.castlingRights[n] = rights;
   history.hashKey[n] = key;
   position.sideToMove = static_cast<uint8_t>(other);

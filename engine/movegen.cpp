@@ -10,7 +10,7 @@
 
 #include "engine/attacks.h"
 
-int promotionGenerated;
+Generation generation;
 
 namespace {
 
@@ -65,11 +65,11 @@ inline bool AddPawnMove(Sink& sink, Square from, Square to, Piece captured, int 
     const uint8_t flags = captured ? (kPromotion | kCapture) : kPromotion;
     for (Piece kind : kPromotionKinds)
       if (sink.Add(from, to, captured, static_cast<Piece>(kind | side), flags)) return true;
-    promotionGenerated = 1;
+    generation.promotionGenerated = 1;
     return false;
   }
   if (sink.Add(from, to, captured, 0, captured ? kCapture : 0)) return true;
-  promotionGenerated = 0;
+  generation.promotionGenerated = 0;
   return false;
 }
 
@@ -124,7 +124,7 @@ inline bool AddPawnCaptures(Sink& sink, Square from, int side, int16_t pin, Squa
 
 template <class Sink>
 bool GeneratePawnMoves(Sink& sink, Square from, int side) {
-  const int16_t pin = pinDirection[from];
+  const int16_t pin = checks.pinDirection[from];
   // Step 1. Pushes, along the file only.
   if (PinAllows(pin, 16)) {
     const PawnPush& push = pawnPushTargets[side][from];
@@ -153,11 +153,11 @@ inline uint64_t BusyPawns(int side, uint64_t enemies, Square ep) {
 }
 
 void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep, uint64_t busyPawns) {
-  const int16_t pin = pinDirection[from];
+  const int16_t pin = checks.pinDirection[from];
   // Most pawns have nothing to take and stand short of promotion: settled at once, leaving
   // the flag as the push below would.
   if (!(busyPawns & SquareBit(from))) {
-    if (PinAllows(pin, 16)) promotionGenerated = 0;
+    if (PinAllows(pin, 16)) generation.promotionGenerated = 0;
     return;
   }
   // Step 1. Promotions by a push; every other push is no business of this generator.
@@ -166,7 +166,7 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep, uint6
         position.board[pawnPushTargets[side][from].single] == kEmpty) {
       AddPawnMove(b, from, pawnPushTargets[side][from].single, 0, side);
     } else {
-      promotionGenerated = 0;
+      generation.promotionGenerated = 0;
     }
   }
   // Step 2. Captures, as in GeneratePawnMoves.
@@ -175,7 +175,7 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep, uint6
 
 template <class Sink>
 bool GenerateKnightMoves(Sink& sink, Square from, int side) {
-  if (pinDirection[from] != 0) return false;
+  if (checks.pinDirection[from] != 0) return false;
   const int enemy = 1 - side;
   for (int16_t offset : knightOffsets) {
     const Square to = static_cast<Square>(from + offset);
@@ -192,7 +192,7 @@ bool GenerateKnightMoves(Sink& sink, Square from, int side) {
 // Every step along the rays of one kind (diagonal or orthogonal) that the pin allows.
 template <class Sink>
 inline bool GenerateRayMoves(Sink& sink, Square from, int enemy, const int16_t* offsets) {
-  const int16_t pin = pinDirection[from];
+  const int16_t pin = checks.pinDirection[from];
   for (int i = 0; i < 4; i++) {
     const int offset = offsets[i];
     if (!PinAllows(pin, offset)) continue;
@@ -219,7 +219,7 @@ bool GenerateSliderMoves(Sink& sink, Square from, Piece piece, int side) {
 // Captures only: the first piece along each allowed ray, when it is an enemy.
 inline void GenerateRayCaptures(MoveBuffer& b, Square from, uint64_t enemies, int rays,
                                 const int16_t* offsets) {
-  const int16_t pin = pinDirection[from];
+  const int16_t pin = checks.pinDirection[from];
   for (int i = 0; i < 4; i++) {
     // The unpinned test first, outside PinAllows: the compiler then keeps a loop for the
     // common unpinned slider without any pin test (1.4% fewer instructions in bench).
@@ -247,8 +247,8 @@ inline void ReturnKing(Square king, int side) {
 // square behind it on a checking ray counts as attacked. Steps along a checking ray are
 // ruled out at once: towards a slider onto an empty square, or away from it.
 inline bool KingStepAllowed(Square to, int direction, bool capture, int enemy) {
-  const int d0 = checkers[0].direction;
-  const int d1 = checkers[1].direction;
+  const int d0 = checks.checkers[0].direction;
+  const int d1 = checks.checkers[1].direction;
   if (capture) {
     if (-direction == d0 || -direction == d1) return false;
   } else if (direction == d0 || direction == -d0 || direction == d1 || direction == -d1) {
@@ -280,7 +280,7 @@ inline bool AddKingSteps(Sink& sink, Square king, int enemy) {
 // their squares.
 template <class Sink>
 inline bool AddCastlings(Sink& sink, int side) {
-  if (checkCount != 0) return false;
+  if (checks.checkCount != 0) return false;
   const Square home = side == kWhite ? kE1 : kE8;
   if (CastlingAllowed(side, kShortCastling) &&
       sink.Add(home, static_cast<Square>(home + 2), 0, 0, kShortCastling))
@@ -321,7 +321,7 @@ inline bool AddSlidersOnto(Sink& sink, Square to, Piece captured, int skip, int 
       if (kind.offsets[i] == skip) continue;
       const Square s = FirstOccupied(to, kind.rays + i);
       if ((position.board[s] & kind.sliders) && (position.board[s] & 1) == side &&
-          PinAllows(pinDirection[s], kind.offsets[i]) && sink.Add(s, to, captured, 0, flags))
+          PinAllows(checks.pinDirection[s], kind.offsets[i]) && sink.Add(s, to, captured, 0, flags))
         return true;
     }
   }
@@ -339,7 +339,7 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   for (int k = 0; k < 2; k++) {
     const Square from = pawnCaptureTargets[enemy][x][k];
     if (from == 0 || (d != 0 && from == x - d)) continue;
-    if (position.board[from] == pawn && PinAllows(pinDirection[from], x - from) &&
+    if (position.board[from] == pawn && PinAllows(checks.pinDirection[from], x - from) &&
         AddPawnMove(sink, from, x, victim, side))
       return true;
   }
@@ -348,7 +348,7 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   if (ep == (side == kWhite ? x + 16 : x - 16)) {
     const Square besides[2] = {static_cast<Square>(x + 1), static_cast<Square>(x - 1)};
     for (Square from : besides)
-      if (position.board[from] == pawn && PinAllows(pinDirection[from], ep - from) &&
+      if (position.board[from] == pawn && PinAllows(checks.pinDirection[from], ep - from) &&
           sink.Add(from, ep, victim, 0, kEnPassant | kCapture))
         return true;
   }
@@ -356,7 +356,7 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (int16_t offset : knightOffsets) {
     const Square from = static_cast<Square>(x + offset);
-    if (position.board[from] == knight && pinDirection[from] == 0 &&
+    if (position.board[from] == knight && checks.pinDirection[from] == 0 &&
         sink.Add(from, x, victim, 0, kCapture))
       return true;
   }
@@ -378,7 +378,7 @@ inline Square BlockingPawn(Square to, int side, bool& doublePush) {
     doublePush = true;
   }
   if (position.board[from] != pawn) return 0;
-  return PinAllows(pinDirection[from], 16) ? from : 0;
+  return PinAllows(checks.pinDirection[from], 16) ? from : 0;
 }
 
 // Moves of pieces other than the king onto the empty square `to` between king and checker.
@@ -396,7 +396,8 @@ bool GenerateBlocks(Sink& sink, Square to, int side) {
   const Piece knight = static_cast<Piece>(kKnight | side);
   for (int16_t offset : knightOffsets) {
     const Square from = static_cast<Square>(to + offset);
-    if (position.board[from] == knight && pinDirection[from] == 0 && sink.Add(from, to, 0, 0, 0))
+    if (position.board[from] == knight && checks.pinDirection[from] == 0 &&
+        sink.Add(from, to, 0, 0, 0))
       return true;
   }
   // Step 3. Sliders.
@@ -407,8 +408,8 @@ bool GenerateBlocks(Sink& sink, Square to, int side) {
 // blocks on the squares between king and a sliding checker, nearest first.
 template <class Sink>
 bool GenerateCheckerEvasions(Sink& sink, Square king, int side) {
-  const Square x = checkers[0].square;
-  const int d = checkers[0].direction;
+  const Square x = checks.checkers[0].square;
+  const int d = checks.checkers[0].direction;
   if (GenerateCheckerCaptures(sink, x, d, side)) return true;
   if (d != 0)
     for (Square s = static_cast<Square>(king + d); s != x; s = static_cast<Square>(s + d))
@@ -420,7 +421,7 @@ bool GenerateCheckerEvasions(Sink& sink, Square king, int side) {
 void GenerateEvasions(MoveBuffer& b, int side) {
   const Square king = position.kingSquare[side];
   GenerateKingMoves(b, king, side);
-  if (checkCount == 1) GenerateCheckerEvasions(b, king, side);
+  if (checks.checkCount == 1) GenerateCheckerEvasions(b, king, side);
 }
 
 // The moves of one piece of the side to move, out of check.
@@ -457,13 +458,13 @@ void GenerateMoves(Move** list, int* count) {
   const int side = position.sideToMove;
   // The flag describes this list only: left over from another position, it would let
   // the search extend nodes that have no promotion, without end under a fixed depth.
-  promotionGenerated = 0;
+  generation.promotionGenerated = 0;
   AnalyseChecks();
-  if (checkCount == 0) {
+  if (checks.checkCount == 0) {
     const int n = position.pieceCount[side];
     for (int i = 0; i < n && b.count <= kMaxMoves - kMostMovesOfOnePiece; i++)
       GeneratePieceMoves(b, position.pieceList[side][i], side);
-  } else if (checkCount <= 2) {
+  } else if (checks.checkCount <= 2) {
     GenerateEvasions(b, side);
   }
   // More than two checkers only arise from an impossible set-up: no moves.
@@ -475,7 +476,7 @@ void GenerateCaptures(Move** list, int* count) {
   b.count = 0;
   const int side = position.sideToMove;
   const int enemy = 1 - side;
-  if (checkCount == 0) {
+  if (checks.checkCount == 0) {
     const Square ep = history.enPassantSquare[history.ply];
     const uint64_t enemies = PiecesOf(enemy);
     const uint64_t busyPawns = BusyPawns(side, enemies, ep);
@@ -487,7 +488,7 @@ void GenerateCaptures(Move** list, int* count) {
       if (piece & kPawn) {
         GeneratePawnCaptures(b, from, side, ep, busyPawns);
       } else if (piece & kKnight) {
-        if (pinDirection[from] != 0 || !(knightMasks[from] & enemies)) continue;
+        if (checks.pinDirection[from] != 0 || !(knightMasks[from] & enemies)) continue;
         for (int16_t offset : knightOffsets) {
           const Square to = static_cast<Square>(from + offset);
           if (IsEnemy(position.board[to], enemy)) b.Add(from, to, position.board[to], 0, kCapture);
@@ -508,7 +509,7 @@ void GenerateCaptures(Move** list, int* count) {
           GenerateRayCaptures(b, from, enemies, kOrthogonalRays, orthogonalOffsets);
       }
     }
-  } else if (checkCount <= 2) {
+  } else if (checks.checkCount <= 2) {
     GenerateEvasions(b, side);
   }
   HandOut(b, list, count);
@@ -530,9 +531,9 @@ int NoLegalMove() {
   AnalyseChecks();
   // Step 2. Not in check: the first piece with any move answers. The king's steps each need an
   // attack test, so it is asked last.
-  if (checkCount == 0) {
+  if (checks.checkCount == 0) {
     // Most often an unpinned pawn with the square ahead free answers at once.
-    const uint64_t pawns = position.pieceBits[kPawn | side] & ~pinnedBits;
+    const uint64_t pawns = position.pieceBits[kPawn | side] & ~checks.pinnedBits;
     if ((side == kWhite ? pawns << 8 : pawns >> 8) & ~position.occupied) return 0;
     const int n = position.pieceCount[side];
     for (int i = 0; i < n; i++) {
@@ -543,8 +544,8 @@ int NoLegalMove() {
   }
   // Step 3. Single check: capturing the checker or blocking needs no attack test, a king step
   // one each, so the king comes last.
-  if (checkCount == 1 && GenerateCheckerEvasions(any, king, side)) return 0;
+  if (checks.checkCount == 1 && GenerateCheckerEvasions(any, king, side)) return 0;
   // Step 4. King moves; more than two checkers only in an impossible set-up.
-  if (checkCount <= 2 && GenerateKingMoves(any, king, side)) return 0;
+  if (checks.checkCount <= 2 && GenerateKingMoves(any, king, side)) return 0;
   return 1;
 }

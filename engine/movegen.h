@@ -9,8 +9,12 @@
 // Room for every legal chess position (the most known is 218 moves).
 constexpr int kMaxMoves = 256;
 
-// 1 when the last plain pawn move a generator produced was a promotion.
-extern int promotionGenerated;
+// What the last generator call produced beside its list.
+struct Generation {
+  // 1 when the last plain pawn move a generator produced was a promotion.
+  int promotionGenerated;
+};
+extern Generation generation;
 
 // All legal moves of the side to move. With no moves, *count is 0 and *list is
 // untouched; otherwise *list is a new block the caller releases with FreeMoveList.

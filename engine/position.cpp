@@ -32,10 +32,10 @@ bool PutPiece(Piece piece, Square square) {
     // The first placement of the process grants all four rights with their keys.
     history.castlingRights[history.ply] = kAllCastling;
     position.hashKeysIncludeCastling = true;
-    XorKey(key, castlingHashTable[kWhite][0]);
-    XorKey(key, castlingHashTable[kWhite][1]);
-    XorKey(key, castlingHashTable[kBlack][0]);
-    XorKey(key, castlingHashTable[kBlack][1]);
+    XorKey(key, keyTables.castlingHashTable[kWhite][0]);
+    XorKey(key, keyTables.castlingHashTable[kWhite][1]);
+    XorKey(key, keyTables.castlingHashTable[kBlack][0]);
+    XorKey(key, keyTables.castlingHashTable[kBlack][1]);
   }
   return true;
 }
@@ -65,8 +65,8 @@ HashKey KeyFromScratch() {
   for (uint8_t right = 1; right <= 8; right = static_cast<uint8_t>(right << 1))
     if (rights & right) XorKey(key, CastlingKey(right));
   const Square ep = history.enPassantSquare[history.ply];
-  if (ep != kNoEnPassant) XorKey(key, enPassantHashTable[FileOf(ep)]);
-  if (history.ply & 1) XorKey(key, movedHash);
+  if (ep != kNoEnPassant) XorKey(key, keyTables.enPassantHashTable[FileOf(ep)]);
+  if (history.ply & 1) XorKey(key, keyTables.movedHash);
   return key;
 }
 

@@ -14,10 +14,10 @@ int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, u
   *storedUsed = false;
   // Step 1. Mate, stalemate and check leave lastLeafScore alone.
   if (noLegalMove) {
-    if (checkCount) return static_cast<int16_t>(history.ply - rootPly - kMate);
+    if (checks.checkCount) return static_cast<int16_t>(history.ply - rootPly - kMate);
     return 0;
   }
-  if (checkCount) return static_cast<int16_t>(-kInfinity);
+  if (checks.checkCount) return static_cast<int16_t>(-kInfinity);
 
   // Step 2. Balance from the mover's view on the low 32 bits, read as a 16-bit score.
   const int side = position.sideToMove, other = 1 - side;

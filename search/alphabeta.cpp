@@ -63,7 +63,7 @@ static inline bool NarrowWindow(int16_t score, int16_t& alpha, int16_t beta) {
 static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha, int16_t best,
                                    int remaining) {
   if (best >= kReductionScoreLimit) return searchRun.reducedSearch != 0;
-  const bool reduce = !(move.flags & kCapture) && checkCount == 0 && lastLeafScore < alpha &&
+  const bool reduce = !(move.flags & kCapture) && checks.checkCount == 0 && lastLeafScore < alpha &&
                       remaining >= 4 && depth >= 3;
   searchRun.reducedSearch = reduce;
   return reduce;
@@ -226,7 +226,8 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
     const int now = ProcessClock();
     if (now > limits.hardDeadline) searchRun.stopSearch = 1;
     if (limits.interrupted != nullptr) PollInterruption();
-    if (now < limits.searchDeadline && (checkCount != 0 || promotionGenerated)) depth++;
+    if (now < limits.searchDeadline && (checks.checkCount != 0 || generation.promotionGenerated))
+      depth++;
 
     // Step 11. Moves taken one at a time from a heap with the best on top.
     BuildMoveHeap(list, count);

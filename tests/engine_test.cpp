@@ -161,7 +161,7 @@ TEST(Keys, WordsInRangeAndUnique) {
   InitHashKeys();
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
-      const HashKey& k = knightHashTable[kWhite][MakeSquare(file, rank)];
+      const HashKey& k = keyTables.knightHashTable[kWhite][MakeSquare(file, rank)];
       EXPECT_GE(k.key1, 1u);
       EXPECT_LE(k.key2, 4294967294u);
       EXPECT_TRUE(IsKeyUnique(k));
@@ -170,14 +170,14 @@ TEST(Keys, WordsInRangeAndUnique) {
   CheckHashKeys();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   // A duplicate is reported for both keys.
-  const HashKey saved = pawnHashTable[kBlack][Sq("c3")];
-  pawnHashTable[kBlack][Sq("c3")] = rookHashTable[kWhite][Sq("a1")];
+  const HashKey saved = keyTables.pawnHashTable[kBlack][Sq("c3")];
+  keyTables.pawnHashTable[kBlack][Sq("c3")] = keyTables.rookHashTable[kWhite][Sq("a1")];
   testing::internal::CaptureStdout();
   CheckHashKeys();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "ERROR: rookHashTable[ White ][ a1 ] not unique\nERROR: pawnHashTable[ Black ][ c3 ] "
             "not unique\n");
-  pawnHashTable[kBlack][Sq("c3")] = saved;
+  keyTables.pawnHashTable[kBlack][Sq("c3")] = saved;
 }
 
 TEST_F(PositionTest, TwoMoveOrdersGiveOneKey) {
@@ -205,16 +205,16 @@ TEST_F(PositionTest, DoublePushKeysAndEnPassantSquare) {
   EXPECT_EQ(history.enPassantSquare[1], Sq("e3"));
   EXPECT_EQ(history.lastIrreversiblePly[1], 1);
   HashKey expected = before;
-  XorKey(expected, pawnHashTable[kWhite][Sq("e2")]);
-  XorKey(expected, pawnHashTable[kWhite][Sq("e4")]);
-  XorKey(expected, enPassantHashTable[5]);
-  XorKey(expected, movedHash);
+  XorKey(expected, keyTables.pawnHashTable[kWhite][Sq("e2")]);
+  XorKey(expected, keyTables.pawnHashTable[kWhite][Sq("e4")]);
+  XorKey(expected, keyTables.enPassantHashTable[5]);
+  XorKey(expected, keyTables.movedHash);
   EXPECT_TRUE(SameKey(expected, CurrentKey()));
   MakeMove(Move{Sq("g8"), Sq("f6"), 0, 0, 0}, OwnTextForm());
-  XorKey(expected, enPassantHashTable[5]);
-  XorKey(expected, knightHashTable[kBlack][Sq("g8")]);
-  XorKey(expected, knightHashTable[kBlack][Sq("f6")]);
-  XorKey(expected, movedHash);
+  XorKey(expected, keyTables.enPassantHashTable[5]);
+  XorKey(expected, keyTables.knightHashTable[kBlack][Sq("g8")]);
+  XorKey(expected, keyTables.knightHashTable[kBlack][Sq("f6")]);
+  XorKey(expected, keyTables.movedHash);
   EXPECT_TRUE(SameKey(expected, CurrentKey()));
   EXPECT_EQ(history.lastIrreversiblePly[2], 1);
 }

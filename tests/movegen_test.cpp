@@ -111,17 +111,17 @@ TEST_F(MoveGenTest, AnalyseChecksFindsCheckersInOrderAndPins) {
     SCOPED_TRACE(c.fen);
     Place(c.fen);
     AnalyseChecks();
-    EXPECT_EQ(checkCount, c.count);
+    EXPECT_EQ(checks.checkCount, c.count);
     if (c.checker0[0]) {
-      EXPECT_EQ(checkers[0].square, Sq(c.checker0));
+      EXPECT_EQ(checks.checkers[0].square, Sq(c.checker0));
     }
     if (c.checker1[0]) {
-      EXPECT_EQ(checkers[1].square, Sq(c.checker1));
+      EXPECT_EQ(checks.checkers[1].square, Sq(c.checker1));
     }
-    EXPECT_EQ(checkers[0].direction, c.direction0);
-    EXPECT_EQ(checkers[1].direction, c.direction1);
+    EXPECT_EQ(checks.checkers[0].direction, c.direction0);
+    EXPECT_EQ(checks.checkers[1].direction, c.direction1);
     if (c.pinned[0]) {
-      EXPECT_EQ(pinDirection[Sq(c.pinned)], c.pin);
+      EXPECT_EQ(checks.pinDirection[Sq(c.pinned)], c.pin);
     }
   }
 }
@@ -130,28 +130,28 @@ TEST_F(MoveGenTest, AnalysisClearsThePinsOfTheLastOne) {
   // The bishop on d2 is pinned; once the king has stepped aside, or in a new set-up, not.
   Place("4k3/8/8/b7/8/8/3B4/4K3 w - - 0 1");
   AnalyseChecks();
-  ASSERT_EQ(pinDirection[Sq("d2")], 15);
+  ASSERT_EQ(checks.pinDirection[Sq("d2")], 15);
   MakeMove(Move{Sq("e1"), Sq("f1"), 0, 0, 0}, MoveTextForm{kBlack, false});
   MakeMove(Move{Sq("e8"), Sq("e7"), 0, 0, 0}, MoveTextForm{kBlack, false});
   AnalyseChecks();
-  EXPECT_EQ(pinDirection[Sq("d2")], 0);
+  EXPECT_EQ(checks.pinDirection[Sq("d2")], 0);
   Place("4k3/8/8/b7/8/8/3B4/4K3 w - - 0 1");
   AnalyseChecks();
   Place("4k3/8/8/8/8/8/3B4/4K3 w - - 0 1");
   AnalyseChecks();
-  EXPECT_EQ(pinDirection[Sq("d2")], 0);
+  EXPECT_EQ(checks.pinDirection[Sq("d2")], 0);
 }
 
 TEST_F(MoveGenTest, AnalysisResetsTheDirectionsOfMissingCheckers) {
   Place("4r2k/8/8/8/8/3n4/8/4K3 w - - 0 1");  // rook and knight
   AnalyseChecks();
-  ASSERT_EQ(checkers[0].direction, 16);
+  ASSERT_EQ(checks.checkers[0].direction, 16);
   Place("7k/8/8/8/8/8/3p4/4K3 w - - 0 1");  // a pawn alone
   AnalyseChecks();
-  EXPECT_EQ(checkCount, 1);
-  EXPECT_EQ(checkers[0].square, Sq("d2"));
-  EXPECT_EQ(checkers[0].direction, 0);
-  EXPECT_EQ(checkers[1].direction, 0);
+  EXPECT_EQ(checks.checkCount, 1);
+  EXPECT_EQ(checks.checkers[0].square, Sq("d2"));
+  EXPECT_EQ(checks.checkers[0].direction, 0);
+  EXPECT_EQ(checks.checkers[1].direction, 0);
 }
 
 TEST_F(MoveGenTest, IsSquareAttacked) {
@@ -386,9 +386,9 @@ TEST_F(MoveGenTest, PromotionGeneratedTellsWhatTheLastPawnMoveWas) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
     Place(c.fen);
     NoLegalMove();
-    promotionGenerated = -1;
+    generation.promotionGenerated = -1;
     Take(c.captures ? GenerateCaptures : GenerateMoves);
-    EXPECT_EQ(promotionGenerated, c.flag);
+    EXPECT_EQ(generation.promotionGenerated, c.flag);
   }
 }
 
@@ -430,7 +430,7 @@ TEST_F(MoveGenTest, NoLegalMove) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
     Place(c.fen);
     EXPECT_EQ(NoLegalMove(), c.noMove);
-    EXPECT_EQ(checkCount, c.checks);
+    EXPECT_EQ(checks.checkCount, c.checks);
     EXPECT_EQ(Take(GenerateMoves).empty(), c.noMove == 1);
   }
 }
@@ -488,20 +488,22 @@ const Move* LastPlainPawnMove(const std::vector<Move>& moves) {
 uint64_t CheckedPerft(int depth, std::string& failure) {
   const uint64_t calls = generatorCalls;
   const uint64_t generated = generatedMoves;
-  promotionGenerated = -1;
+  generation.promotionGenerated = -1;
   const std::vector<Move> moves = Take(GenerateMoves);
   if (generatorCalls != calls + 1 || generatedMoves != generated + moves.size())
     failure = "generator counters";
   const Move* lastPawnMove = LastPlainPawnMove(moves);
   const int expectedFlag = lastPawnMove ? ((lastPawnMove->flags & kPromotion) ? 1 : 0) : 0;
-  if (promotionGenerated != expectedFlag) failure = "promotionGenerated after GenerateMoves";
+  if (generation.promotionGenerated != expectedFlag)
+    failure = "promotionGenerated after GenerateMoves";
   if (NoLegalMove() != (moves.empty() ? 1 : 0))
     failure = "NoLegalMove disagrees with GenerateMoves";
   // The test shares the generators' pawn rules but makes no list: the flag stays.
-  if (promotionGenerated != expectedFlag) failure = "promotionGenerated after NoLegalMove";
+  if (generation.promotionGenerated != expectedFlag)
+    failure = "promotionGenerated after NoLegalMove";
   std::vector<Move> expectedCaptures;
   for (const Move& m : moves)
-    if (checkCount > 0 || ChangesMaterial(m)) expectedCaptures.push_back(m);
+    if (checks.checkCount > 0 || ChangesMaterial(m)) expectedCaptures.push_back(m);
   const std::vector<Move> captures = Take(GenerateCaptures);
   if (Describe(captures) != Describe(expectedCaptures))
     failure = "GenerateCaptures gave [" + Describe(captures) + "], legal captures are [" +

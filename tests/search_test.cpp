@@ -121,7 +121,7 @@ class SearchTest : public testing::Test {
     stats = SearchStats{};
     ResetSearchRun();
     searchRun.startPly = history.ply;
-    promotionGenerated = 0;
+    generation.promotionGenerated = 0;
     lastLeafScore = 0;
     ClearHistoryTable();
     ResetAllocationCounters();
