@@ -50,14 +50,14 @@ void AnalyseChecks() {
   // order +17, +16, +15, -16, -15, +1, -17, -1.
   for (int i = 0; i < 4; i++) {
     // A ray without an enemy slider of its kind holds neither a checker nor a pin.
-    if (rayMasks[king][kDiagonalRays + i].squares & diagonalSliders)
+    if (masks.rayMasks[king][kDiagonalRays + i].squares & diagonalSliders)
       ScanRay(king, kDiagonalRays + i, diagonalOffsets[i], kDiagonalSlider, side, count);
-    if (rayMasks[king][kOrthogonalRays + i].squares & orthogonalSliders)
+    if (masks.rayMasks[king][kOrthogonalRays + i].squares & orthogonalSliders)
       ScanRay(king, kOrthogonalRays + i, orthogonalOffsets[i], kOrthogonalSlider, side, count);
   }
   // Step 3. Knights.
   const Piece enemyKnight = static_cast<Piece>(kKnight | enemy);
-  if (knightMasks[king] & position.pieceBits[enemyKnight])
+  if (masks.knightMasks[king] & position.pieceBits[enemyKnight])
     for (int16_t offset : knightOffsets)
       if (position.board[king + offset] == enemyKnight)
         RecordChecker(count, static_cast<Square>(king + offset), 0);
@@ -65,7 +65,7 @@ void AnalyseChecks() {
   // from.
   const Piece enemyPawn = static_cast<Piece>(kPawn | enemy);
   for (int k = 0; k < 2; k++) {
-    const Square s = pawnCaptureTargets[side][king][k];
+    const Square s = geometry.pawnCaptureTargets[side][king][k];
     if (s != 0 && position.board[s] == enemyPawn) RecordChecker(count, s, 0);
   }
   // Step 5. The count, a third checker included.
@@ -77,18 +77,18 @@ void AnalyseChecks() {
 // ray of no squares among those) is not looked at.
 static inline bool RayAttacks(Square square, int ray, uint64_t candidates, Piece sliders,
                               int colour) {
-  if (!(rayMasks[square][ray].squares & candidates)) return false;
+  if (!(masks.rayMasks[square][ray].squares & candidates)) return false;
   const Piece p = position.board[FirstOccupied(square, ray)];
   return (p & sliders) && (p & 1) == colour;
 }
 
 bool IsSquareAttacked(Square square, int colour) {
   // The cheap single-square tests come first; the answer does not depend on the order.
-  const Square* pawnFrom = pawnCaptureTargets[1 - colour][square];
+  const Square* pawnFrom = geometry.pawnCaptureTargets[1 - colour][square];
   const Piece pawn = static_cast<Piece>(kPawn | colour);
   if (position.board[pawnFrom[0]] == pawn || position.board[pawnFrom[1]] == pawn) return true;
-  if ((knightMasks[square] & position.pieceBits[kKnight | colour]) |
-      (kingMasks[square] & position.pieceBits[kKing | colour]))
+  if ((masks.knightMasks[square] & position.pieceBits[kKnight | colour]) |
+      (masks.kingMasks[square] & position.pieceBits[kKing | colour]))
     return true;
   const uint64_t diagonalSliders = DiagonalSliders(colour);
   const uint64_t orthogonalSliders = OrthogonalSliders(colour);

@@ -33,7 +33,7 @@ inline constexpr bool kRayUp[8] = {true, true, false, false, true, false, true, 
 // ray's end: its last square, empty, or `from` itself for a ray of no squares. Found in
 // one step, without a walk whose end the processor would have to guess.
 inline int FirstStop(Square from, int ray) {
-  const RayMask& mask = rayMasks[from][ray];
+  const RayMask& mask = masks.rayMasks[from][ray];
   const uint64_t stops = (mask.squares & position.occupied) | mask.end;
   return kRayUp[ray] ? __builtin_ctzll(stops) : 63 - __builtin_clzll(stops);
 }

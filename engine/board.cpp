@@ -10,10 +10,7 @@
 Position position;
 char pieceLetters[256];
 GameHistory history;
-uint16_t allocatedMoveLists;
-uint16_t allocatedPathMoves;
-uint64_t generatorCalls;
-uint64_t generatedMoves;
+EngineCounters counters;
 uint16_t pieceValue[128];
 int16_t evalTable[2][6][kSquareLimit];
 void (*allocationFailureHandler)();
@@ -22,14 +19,8 @@ const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t orthogonalOffsets[4] = {16, -16, 1, -1};
 const int16_t diagonalOffsets[4] = {17, 15, -15, -17};
 
-Square knightTargets[kSquareLimit][9];
-Square orthogonalRays[kSquareLimit][4][8];
-Square diagonalRays[kSquareLimit][4][8];
-PawnPush pawnPushTargets[2][kSquareLimit];
-Square pawnCaptureTargets[2][kSquareLimit][2];
-RayMask rayMasks[kSquareLimit][8];
-uint64_t knightMasks[kSquareLimit];
-uint64_t kingMasks[kSquareLimit];
+Geometry geometry;
+Masks masks;
 
 void* AllocateOrDie(size_t bytes) {
   void* block = malloc(bytes);
@@ -41,8 +32,8 @@ void* AllocateOrDie(size_t bytes) {
 }
 
 void ResetAllocationCounters() {
-  allocatedMoveLists = 0;
-  allocatedPathMoves = 0;
+  counters.allocatedMoveLists = 0;
+  counters.allocatedPathMoves = 0;
 }
 
 // The blocks waiting for a request of their size, each holding the next one's address.
@@ -105,46 +96,51 @@ static void SetRayMask(RayMask& mask, Square from, const Square* ray) {
 }
 
 void InitMoveTables() {
-  memset(knightTargets, 0, sizeof knightTargets);
-  memset(orthogonalRays, 0, sizeof orthogonalRays);
-  memset(diagonalRays, 0, sizeof diagonalRays);
-  memset(pawnPushTargets, 0, sizeof pawnPushTargets);
-  memset(pawnCaptureTargets, 0, sizeof pawnCaptureTargets);
-  memset(rayMasks, 0, sizeof rayMasks);
-  memset(knightMasks, 0, sizeof knightMasks);
-  memset(kingMasks, 0, sizeof kingMasks);
+  memset(geometry.knightTargets, 0, sizeof geometry.knightTargets);
+  memset(geometry.orthogonalRays, 0, sizeof geometry.orthogonalRays);
+  memset(geometry.diagonalRays, 0, sizeof geometry.diagonalRays);
+  memset(geometry.pawnPushTargets, 0, sizeof geometry.pawnPushTargets);
+  memset(geometry.pawnCaptureTargets, 0, sizeof geometry.pawnCaptureTargets);
+  memset(masks.rayMasks, 0, sizeof masks.rayMasks);
+  memset(masks.knightMasks, 0, sizeof masks.knightMasks);
+  memset(masks.kingMasks, 0, sizeof masks.kingMasks);
   for (int rank = 1; rank <= 8; rank++) {
     for (int file = 1; file <= 8; file++) {
       const Square from = MakeSquare(file, rank);
       int n = 0;
       for (int16_t offset : knightOffsets)
         if (position.board[from + offset] == kEmpty)
-          knightTargets[from][n++] = static_cast<Square>(from + offset);
-      for (int i = 0; i < n; i++) knightMasks[from] |= SquareBit(knightTargets[from][i]);
+          geometry.knightTargets[from][n++] = static_cast<Square>(from + offset);
+      for (int i = 0; i < n; i++)
+        masks.knightMasks[from] |= SquareBit(geometry.knightTargets[from][i]);
       for (int d = 0; d < 4; d++) {
         int k = 0;
         for (int to = from + orthogonalOffsets[d]; position.board[to] == kEmpty;
              to += orthogonalOffsets[d])
-          orthogonalRays[from][d][k++] = static_cast<Square>(to);
+          geometry.orthogonalRays[from][d][k++] = static_cast<Square>(to);
         k = 0;
         for (int to = from + diagonalOffsets[d]; position.board[to] == kEmpty;
              to += diagonalOffsets[d])
-          diagonalRays[from][d][k++] = static_cast<Square>(to);
-        SetRayMask(rayMasks[from][kOrthogonalRays + d], from, orthogonalRays[from][d]);
-        SetRayMask(rayMasks[from][kDiagonalRays + d], from, diagonalRays[from][d]);
-        for (const Square next : {orthogonalRays[from][d][0], diagonalRays[from][d][0]})
-          if (next != 0) kingMasks[from] |= SquareBit(next);
+          geometry.diagonalRays[from][d][k++] = static_cast<Square>(to);
+        SetRayMask(masks.rayMasks[from][kOrthogonalRays + d], from,
+                   geometry.orthogonalRays[from][d]);
+        SetRayMask(masks.rayMasks[from][kDiagonalRays + d], from, geometry.diagonalRays[from][d]);
+        for (const Square next :
+             {geometry.orthogonalRays[from][d][0], geometry.diagonalRays[from][d][0]})
+          if (next != 0) masks.kingMasks[from] |= SquareBit(next);
       }
-      pawnPushTargets[kWhite][from].single = static_cast<Square>(from + 16);
-      pawnPushTargets[kWhite][from].twoStep = rank == 2 ? static_cast<Square>(from + 32) : 0;
-      pawnPushTargets[kBlack][from].single = static_cast<Square>(from - 16);
-      pawnPushTargets[kBlack][from].twoStep = rank == 7 ? static_cast<Square>(from - 32) : 0;
+      geometry.pawnPushTargets[kWhite][from].single = static_cast<Square>(from + 16);
+      geometry.pawnPushTargets[kWhite][from].twoStep =
+          rank == 2 ? static_cast<Square>(from + 32) : 0;
+      geometry.pawnPushTargets[kBlack][from].single = static_cast<Square>(from - 16);
+      geometry.pawnPushTargets[kBlack][from].twoStep =
+          rank == 7 ? static_cast<Square>(from - 32) : 0;
       for (int colour = kBlack; colour <= kWhite; colour++) {
         // White pawns never stand on rank 8, black ones never on rank 1.
         if ((colour == kWhite && rank == 8) || (colour == kBlack && rank == 1)) continue;
         for (int k = 0; k < 2; k++) {
           const int to = from + pawnCaptureOffsets[colour][k];
-          pawnCaptureTargets[colour][from][k] =
+          geometry.pawnCaptureTargets[colour][from][k] =
               position.board[to] == kEmpty ? static_cast<Square>(to) : 0;
         }
       }

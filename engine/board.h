@@ -142,10 +142,14 @@ struct Position {
 extern Position position;
 extern char pieceLetters[256];
 extern GameHistory history;
-extern uint16_t allocatedMoveLists;
-extern uint16_t allocatedPathMoves;
-extern uint64_t generatorCalls;
-extern uint64_t generatedMoves;
+// Counts of the move lists and line nodes held, and of the generator's work.
+struct EngineCounters {
+  uint16_t allocatedMoveLists;
+  uint16_t allocatedPathMoves;
+  uint64_t generatorCalls;
+  uint64_t generatedMoves;
+};
+extern EngineCounters counters;
 
 // The material value of each piece code and the piece-square table of each colour and
 // kind (0 pawn .. 5 king) that the running sums are kept with. The evaluation fills
@@ -160,17 +164,20 @@ extern const int16_t diagonalOffsets[4];
 // A pawn's capture directions by colour: -15 then -17 for black, +17 then +15 for white.
 inline constexpr int16_t pawnCaptureOffsets[2][2] = {{-15, -17}, {17, 15}};
 
-// Precomputed targets; every list ends with 0 (rows are one longer than the
-// longest list so the terminator is always there).
 struct PawnPush {
   Square single;
   Square twoStep;
 };
-extern Square knightTargets[kSquareLimit][9];
-extern Square orthogonalRays[kSquareLimit][4][8];
-extern Square diagonalRays[kSquareLimit][4][8];
-extern PawnPush pawnPushTargets[2][kSquareLimit];
-extern Square pawnCaptureTargets[2][kSquareLimit][2];
+// Precomputed targets; every list ends with 0 (rows are one longer than the
+// longest list so the terminator is always there). Filled once.
+struct Geometry {
+  Square knightTargets[kSquareLimit][9];
+  Square orthogonalRays[kSquareLimit][4][8];
+  Square diagonalRays[kSquareLimit][4][8];
+  PawnPush pawnPushTargets[2][kSquareLimit];
+  Square pawnCaptureTargets[2][kSquareLimit][2];
+};
+extern Geometry geometry;
 
 constexpr int BitIndex(Square s) {
   return ((s >> 4) << 3) + (s & 15) - 17;
@@ -202,10 +209,14 @@ struct RayMask {
   uint64_t squares;
   uint64_t end;
 };
-extern RayMask rayMasks[kSquareLimit][8];
-// The squares a knight, and a king, reaches from each square.
-extern uint64_t knightMasks[kSquareLimit];
-extern uint64_t kingMasks[kSquareLimit];
+// The squares of each ray from a square with the bit of its end, and the squares a
+// knight and a king reach from each square. Filled once.
+struct Masks {
+  RayMask rayMasks[kSquareLimit][8];
+  uint64_t knightMasks[kSquareLimit];
+  uint64_t kingMasks[kSquareLimit];
+};
+extern Masks masks;
 
 // Kind index of a code (0 pawn .. 5 king): its first kind bit; kNoKind for a code with
 // none, such as the empty square.

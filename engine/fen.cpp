@@ -132,8 +132,8 @@ bool PlaceFenPosition(const FenPosition& parsed, char* error, size_t errorSize) 
   if (ep[0] >= 'a' && ep[0] <= 'h') {
     const Square square = MakeSquare(ep[0] - 'a' + 1, ep[1] - '0');
     const int mover = 1 - position.sideToMove;  // the side that made the double push
-    const Square pawnSquare = pawnPushTargets[mover][square].single;
-    const Square startSquare = pawnPushTargets[position.sideToMove][square].single;
+    const Square pawnSquare = geometry.pawnPushTargets[mover][square].single;
+    const Square startSquare = geometry.pawnPushTargets[position.sideToMove][square].single;
     const bool rankFits = (position.sideToMove == kWhite && ep[1] == '6') ||
                           (position.sideToMove == kBlack && ep[1] == '3');
     if (rankFits && position.board[square] == kEmpty && position.board[startSquare] == kEmpty &&

@@ -123,7 +123,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
 
   // Step 5. Captures.
   if (move.flags & kEnPassant) {
-    const Square capSquare = pawnPushTargets[other][to].single;
+    const Square capSquare = geometry.pawnPushTargets[other][to].single;
     const Piece victim = position.board[capSquare];
     position.material[other] -= pieceValue[victim];
     RemoveFromList(other, capSquare);
@@ -189,7 +189,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   // Step 9. En-passant state: the new square's key in, the old one's out.
   Square ep = kNoEnPassant;
   if (move.flags & kDoublePush) {
-    ep = pawnPushTargets[side][from].single;
+    ep = geometry.pawnPushTargets[side][from].single;
     XorKey(key, keyTables.enPassantHashTable[FileOf(from)]);
   }
   history.enPassantSquare[n] = ep;
@@ -258,7 +258,7 @@ void UnmakeMove() {
 
   // Step 5. The captured piece is appended to its list again.
   if (m.flags & kEnPassant) {
-    const Square capSquare = pawnPushTargets[other][m.to].single;
+    const Square capSquare = geometry.pawnPushTargets[other][m.to].single;
     position.material[other] += pieceValue[m.captured];
     AppendToList(other, capSquare, m.captured);
     position.board[capSquare] = m.captured;

@@ -100,7 +100,7 @@ inline bool EnPassantExposesKing(Square from, Square captureSquare, int side) {
 template <class Sink>
 inline bool AddEnPassant(Sink& sink, Square from, Square ep, int side) {
   const int enemy = 1 - side;
-  if (EnPassantExposesKing(from, pawnPushTargets[enemy][ep].single, side)) return false;
+  if (EnPassantExposesKing(from, geometry.pawnPushTargets[enemy][ep].single, side)) return false;
   return sink.Add(from, ep, static_cast<Piece>(kPawn | enemy), 0, kEnPassant | kCapture);
 }
 
@@ -127,7 +127,7 @@ bool GeneratePawnMoves(Sink& sink, Square from, int side) {
   const int16_t pin = checks.pinDirection[from];
   // Step 1. Pushes, along the file only.
   if (PinAllows(pin, 16)) {
-    const PawnPush& push = pawnPushTargets[side][from];
+    const PawnPush& push = geometry.pawnPushTargets[side][from];
     if (position.board[push.single] == kEmpty) {
       if (AddPawnMove(sink, from, push.single, 0, side)) return true;
       if (push.twoStep != 0 && position.board[push.twoStep] == kEmpty &&
@@ -163,8 +163,8 @@ void GeneratePawnCaptures(MoveBuffer& b, Square from, int side, Square ep, uint6
   // Step 1. Promotions by a push; every other push is no business of this generator.
   if (PinAllows(pin, 16)) {
     if (OnPromotionRank(from, side) &&
-        position.board[pawnPushTargets[side][from].single] == kEmpty) {
-      AddPawnMove(b, from, pawnPushTargets[side][from].single, 0, side);
+        position.board[geometry.pawnPushTargets[side][from].single] == kEmpty) {
+      AddPawnMove(b, from, geometry.pawnPushTargets[side][from].single, 0, side);
     } else {
       generation.promotionGenerated = 0;
     }
@@ -337,7 +337,7 @@ bool GenerateCheckerCaptures(Sink& sink, Square x, int d, int side) {
   // Step 1. Pawns: the squares an enemy pawn on x would capture on are those ours attack x from.
   const Piece pawn = static_cast<Piece>(kPawn | side);
   for (int k = 0; k < 2; k++) {
-    const Square from = pawnCaptureTargets[enemy][x][k];
+    const Square from = geometry.pawnCaptureTargets[enemy][x][k];
     if (from == 0 || (d != 0 && from == x - d)) continue;
     if (position.board[from] == pawn && PinAllows(checks.pinDirection[from], x - from) &&
         AddPawnMove(sink, from, x, victim, side))
@@ -443,11 +443,11 @@ void HandOut(const MoveBuffer& b, Move** list, int* count) {
     Move* moves = block + 1;
     memcpy(moves, b.moves, static_cast<size_t>(b.count) * sizeof(Move));
     *list = moves;
-    allocatedMoveLists++;
+    counters.allocatedMoveLists++;
   }
   *count = b.count;
-  generatorCalls++;
-  generatedMoves += static_cast<uint64_t>(b.count);
+  counters.generatorCalls++;
+  counters.generatedMoves += static_cast<uint64_t>(b.count);
 }
 
 }  // namespace
@@ -488,13 +488,13 @@ void GenerateCaptures(Move** list, int* count) {
       if (piece & kPawn) {
         GeneratePawnCaptures(b, from, side, ep, busyPawns);
       } else if (piece & kKnight) {
-        if (checks.pinDirection[from] != 0 || !(knightMasks[from] & enemies)) continue;
+        if (checks.pinDirection[from] != 0 || !(masks.knightMasks[from] & enemies)) continue;
         for (int16_t offset : knightOffsets) {
           const Square to = static_cast<Square>(from + offset);
           if (IsEnemy(position.board[to], enemy)) b.Add(from, to, position.board[to], 0, kCapture);
         }
       } else if (piece & kKing) {
-        if (!(kingMasks[from] & enemies)) continue;
+        if (!(masks.kingMasks[from] & enemies)) continue;
         LiftKing(from);
         for (int16_t offset : kKingOffsets) {
           const Square to = static_cast<Square>(from + offset);
@@ -520,7 +520,7 @@ static_assert(kMaxMoves + 1 <= kRecycledWords, "the longest list with its length
 
 void FreeMoveList(Move* list) {
   GiveBackBlock(list - 1, static_cast<size_t>(list[-1].from) + 1);
-  allocatedMoveLists--;
+  counters.allocatedMoveLists--;
 }
 
 int NoLegalMove() {

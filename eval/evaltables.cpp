@@ -8,10 +8,7 @@
 #include "config/settings.h"
 #include "engine/makemove.h"
 
-int structureScore;
-int endgameReached;
-int raisedPawnValue;
-int tableScale = 1;
+EvalState evalState;
 
 // Eight rows of eight values, columns for files a..h. Row 1 stands for the rank
 // farthest from the owner, row 8 for the owner's back rank (see StoredRow).
@@ -137,7 +134,7 @@ void SetPieceValues() {
   // pawn .. king; wide enough that the bishop's 10 added to any setting cannot overflow
   // (the values are stored in 16 bits below).
   int64_t values[6];
-  if (!endgameReached) {
+  if (!evalState.endgameReached) {
     values[0] = settings.pawnValue;
     values[1] = settings.knightValue;
     values[2] = static_cast<int64_t>(settings.bishopValue) + 10;
@@ -145,7 +142,7 @@ void SetPieceValues() {
     values[4] = settings.queenValue;
     values[5] = settings.kingValue;
   } else {
-    values[0] = raisedPawnValue ? 400 : settings.pawnValueEndgame;
+    values[0] = evalState.raisedPawnValue ? 400 : settings.pawnValueEndgame;
     values[1] = settings.knightValueEndgame;
     values[2] = static_cast<int64_t>(settings.bishopValueEndgame) + 10;
     values[3] = settings.rookValueEndgame;
@@ -168,19 +165,20 @@ void SetPieceValues() {
 static void ScaleTable(const SquareTable& stored, SquareTable& working) {
   for (int row = 0; row < 8; row++)
     for (int file = 0; file < 8; file++)
-      working.value[row][file] = static_cast<int16_t>(stored.value[row][file] / tableScale);
+      working.value[row][file] =
+          static_cast<int16_t>(stored.value[row][file] / evalState.tableScale);
 }
 
 void ScalePieceSquareTables() {
   // A settings file may make the pawn worth 0 or more than 1000; the factor never
   // drops below 1 so that the tables are then simply used as stored.
   const uint16_t pawn = pieceValue[kPawn | kWhite];
-  tableScale = pawn == 0 ? 1 : 1000 / pawn;
-  if (tableScale < 1) tableScale = 1;
+  evalState.tableScale = pawn == 0 ? 1 : 1000 / pawn;
+  if (evalState.tableScale < 1) evalState.tableScale = 1;
   ScaleTable(pawnTableMiddlegame, pawnMiddlegameScaled);
   ScaleTable(rookTable, rookScaled);
   ScaleTable(kingTableMiddlegame, kingMiddlegameScaled);
-  if (endgameReached) {
+  if (evalState.endgameReached) {
     ScaleTable(pawnTableEndgame, pawnEndgameScaled);
     ScaleTable(kingTableEndgame, kingEndgameScaled);
   }
@@ -208,7 +206,7 @@ static int KingShelter(Square square, int ahead, Piece ownPawn) {
 
 MaterialVerdict AnalyseMaterial(int own) {
   // Step 1. One pass over the board: structure terms for the engine's side, counts for both.
-  structureScore = 0;
+  evalState.structureScore = 0;
   MaterialVerdict verdict{};
   int count[2][6] = {};  // [colour][pawn .. king]
   const int ahead = own == kWhite ? 16 : -16;
@@ -219,9 +217,9 @@ MaterialVerdict AnalyseMaterial(int own) {
       const Square square = MakeSquare(file, rank);
       const Piece piece = position.board[square];
       if (piece == kEmpty) continue;
-      if (piece == ownKing && !endgameReached)
-        structureScore += KingShelter(square, ahead, ownPawn);
-      if (piece == ownPawn) structureScore += PawnStructure(square, ahead, ownPawn);
+      if (piece == ownKing && !evalState.endgameReached)
+        evalState.structureScore += KingShelter(square, ahead, ownPawn);
+      if (piece == ownPawn) evalState.structureScore += PawnStructure(square, ahead, ownPawn);
       if (!(piece & kKing))
         count[piece & 1][std::countr_zero(static_cast<unsigned>(piece & kKindBits)) - 1]++;
     }
@@ -236,8 +234,8 @@ MaterialVerdict AnalyseMaterial(int own) {
   }
   const int total = pieces[kBlack] + pieces[kWhite] + pawns[kBlack] + pawns[kWhite];
   if ((pieces[own] == 1 && pawns[own] >= 1) || (pieces[own] == 0 && pawns[own] <= 2))
-    raisedPawnValue = 1;
-  if (endgameReached) {
+    evalState.raisedPawnValue = 1;
+  if (evalState.endgameReached) {
     const int minors =
         count[kWhite][kB] + count[kBlack][kB] + count[kWhite][kN] + count[kBlack][kN];
     if (total == 0 || (total == 1 && minors == 1)) verdict.insufficientMaterial = true;
@@ -266,9 +264,9 @@ EvalPreparation PrepareEvaluation(int own, bool analyzing) {
 }
 
 bool CheckGamePhase(bool analyzing) {
-  if (endgameReached || analyzing) return false;
+  if (evalState.endgameReached || analyzing) return false;
   if (position.material[kWhite] <= 5000 && position.material[kBlack] <= 5000) {
-    endgameReached = 1;
+    evalState.endgameReached = 1;
     return true;
   }
   return false;
@@ -276,7 +274,7 @@ bool CheckGamePhase(bool analyzing) {
 
 void FillEvalTables() {
   memset(evalTable, 0, sizeof evalTable);
-  const SquareTable* const* tables = phaseTables[endgameReached ? 1 : 0];
+  const SquareTable* const* tables = phaseTables[evalState.endgameReached ? 1 : 0];
   for (int rank = 1; rank <= 8; rank++) {
     for (int file = 1; file <= 8; file++) {
       const Square square = MakeSquare(file, rank);

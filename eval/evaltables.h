@@ -6,11 +6,15 @@
 
 #include "engine/board.h"
 
-extern int structureScore;
-extern int endgameReached;
-extern int raisedPawnValue;
-// 1000 / pawn value (at least 1): the divisor of the scaled piece-square tables.
-extern int tableScale;
+// The game phase and the figures the evaluation tables were prepared with.
+struct EvalState {
+  int structureScore;
+  int endgameReached;
+  int raisedPawnValue;
+  // 1000 / pawn value (at least 1): the divisor of the scaled piece-square tables.
+  int tableScale = 1;
+};
+extern EvalState evalState;
 
 // What the material count says about a draw: no side can mate (in the endgame), or
 // the material left is too even for either side to win (the engine then offers a

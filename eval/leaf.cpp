@@ -39,6 +39,6 @@ int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, u
   }
 
   // Step 4. Add the structure score; the result is kept as lastLeafScore.
-  lastLeafScore = static_cast<int16_t>(score + structureScore);
+  lastLeafScore = static_cast<int16_t>(score + evalState.structureScore);
   return lastLeafScore;
 }

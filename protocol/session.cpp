@@ -29,8 +29,8 @@ void PrintBanner() {
 }
 
 void ReportAllocations() {
-  printf("Allocated move lists: %d\n", allocatedMoveLists);
-  printf("Allocated path moves: %d\n", allocatedPathMoves);
+  printf("Allocated move lists: %d\n", counters.allocatedMoveLists);
+  printf("Allocated path moves: %d\n", counters.allocatedPathMoves);
 }
 
 void LeavePlay() {

@@ -62,11 +62,11 @@ void PrintTableStatistics() {
 
 void PrintGeneratorStatistics() {
   if (searchOptions.silent) return;
-  const double perCall =
-      generatorCalls ? static_cast<double>(generatedMoves) / static_cast<double>(generatorCalls)
-                     : 0.0;
-  printf("%" PRIu64 " moves in %" PRIu64 " times (%5.2f)\n", generatedMoves, generatorCalls,
-         perCall);
+  const double perCall = counters.generatorCalls ? static_cast<double>(counters.generatedMoves) /
+                                                       static_cast<double>(counters.generatorCalls)
+                                                 : 0.0;
+  printf("%" PRIu64 " moves in %" PRIu64 " times (%5.2f)\n", counters.generatedMoves,
+         counters.generatorCalls, perCall);
 }
 
 void PrintRemark(const char* remark) {

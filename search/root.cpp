@@ -61,8 +61,8 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
   const int8_t maxDepth = limits.depthLimit;
   // Step 1. A clean start; the search always plays for the side to move.
   SearchReport report{};
-  generatedMoves = 0;
-  generatorCalls = 0;
+  counters.generatedMoves = 0;
+  counters.generatorCalls = 0;
   searchRun.analysisMateFound = 0;
   searchRun.stopSearch = 0;
   searchRun.searchStartTime = WallClock();

@@ -69,12 +69,13 @@ static bool SlidesTo(const Square (&rays)[4][8], Square to) {
 
 static bool IsNeighbour(Square from, Square to) {
   for (int i = 0; i < 4; i++)
-    if (diagonalRays[from][i][0] == to || orthogonalRays[from][i][0] == to) return true;
+    if (geometry.diagonalRays[from][i][0] == to || geometry.orthogonalRays[from][i][0] == to)
+      return true;
   return false;
 }
 
 static bool IsKnightStep(Square from, Square to) {
-  for (const Square* t = knightTargets[from]; *t != 0; t++)
+  for (const Square* t = geometry.knightTargets[from]; *t != 0; t++)
     if (*t == to) return true;
   return false;
 }
@@ -125,7 +126,7 @@ bool IsPlayableMove(const Move& move) {
       if (target != kEmpty || move.to != history.enPassantSquare[history.ply] ||
           move.captured != enemyPawn)
         return false;
-      takenSquare = pawnPushTargets[enemy][move.to].single;
+      takenSquare = geometry.pawnPushTargets[enemy][move.to].single;
       if (position.board[takenSquare] != enemyPawn) return false;
       break;
     default:
@@ -155,9 +156,10 @@ bool IsPlayableMove(const Move& move) {
     if (!plainOrCapture || !IsNeighbour(move.from, move.to)) return false;
   } else {
     if (!plainOrCapture) return false;
-    const bool diagonal = (piece & kDiagonalSlider) && SlidesTo(diagonalRays[move.from], move.to);
+    const bool diagonal =
+        (piece & kDiagonalSlider) && SlidesTo(geometry.diagonalRays[move.from], move.to);
     const bool orthogonal =
-        (piece & kOrthogonalSlider) && SlidesTo(orthogonalRays[move.from], move.to);
+        (piece & kOrthogonalSlider) && SlidesTo(geometry.orthogonalRays[move.from], move.to);
     if (!diagonal && !orthogonal) return false;
   }
 

@@ -298,14 +298,14 @@ void FreePath(PathMove* line) {
   while (line != nullptr) {
     PathMove* next = line->next;
     GiveBackBlock(line, kPathMoveWords);
-    allocatedPathMoves--;
+    counters.allocatedPathMoves--;
     line = next;
   }
 }
 
 PathMove* NewPathMove(const Move& move) {
   PathMove* node = static_cast<PathMove*>(TakeBlock(kPathMoveWords));
-  allocatedPathMoves++;
+  counters.allocatedPathMoves++;
   FormatPathText(move, node->text, searchRun.textForm);
   node->move = move;
   node->next = nullptr;

@@ -99,22 +99,26 @@ TEST(MoveTables, Examples) {
     }
     return text;
   };
-  EXPECT_EQ(list(knightTargets[Sq("b1")], 9), "c3 a3 d2 ");
-  EXPECT_EQ(list(knightTargets[Sq("a1")], 9), "b3 c2 ");
-  EXPECT_EQ(list(knightTargets[Sq("e4")], 9), "f6 d6 f2 d2 g5 g3 c5 c3 ");
-  EXPECT_EQ(list(orthogonalRays[Sq("a1")][0], 8), "a2 a3 a4 a5 a6 a7 a8 ");
-  EXPECT_EQ(list(orthogonalRays[Sq("a1")][1], 8), "");
-  EXPECT_EQ(list(diagonalRays[Sq("h1")][1], 8), "g2 f3 e4 d5 c6 b7 a8 ");
-  EXPECT_EQ(pawnPushTargets[kWhite][Sq("e2")].single, Sq("e3"));
-  EXPECT_EQ(pawnPushTargets[kWhite][Sq("e2")].twoStep, Sq("e4"));
-  EXPECT_EQ(pawnPushTargets[kWhite][Sq("e3")].twoStep, 0);
-  EXPECT_EQ(pawnPushTargets[kBlack][Sq("e7")].single, Sq("e6"));
-  EXPECT_EQ(pawnPushTargets[kBlack][Sq("e7")].twoStep, Sq("e5"));
-  EXPECT_EQ(list(pawnCaptureTargets[kWhite][Sq("a2")], 2), "b3 ");
-  EXPECT_EQ(pawnCaptureTargets[kBlack][Sq("h7")][0], 0);
-  EXPECT_EQ(pawnCaptureTargets[kBlack][Sq("h7")][1], Sq("g6"));
-  EXPECT_EQ(pawnCaptureTargets[kWhite][Sq("e8")][0] | pawnCaptureTargets[kWhite][Sq("e8")][1], 0);
-  EXPECT_EQ(pawnCaptureTargets[kBlack][Sq("e1")][0] | pawnCaptureTargets[kBlack][Sq("e1")][1], 0);
+  EXPECT_EQ(list(geometry.knightTargets[Sq("b1")], 9), "c3 a3 d2 ");
+  EXPECT_EQ(list(geometry.knightTargets[Sq("a1")], 9), "b3 c2 ");
+  EXPECT_EQ(list(geometry.knightTargets[Sq("e4")], 9), "f6 d6 f2 d2 g5 g3 c5 c3 ");
+  EXPECT_EQ(list(geometry.orthogonalRays[Sq("a1")][0], 8), "a2 a3 a4 a5 a6 a7 a8 ");
+  EXPECT_EQ(list(geometry.orthogonalRays[Sq("a1")][1], 8), "");
+  EXPECT_EQ(list(geometry.diagonalRays[Sq("h1")][1], 8), "g2 f3 e4 d5 c6 b7 a8 ");
+  EXPECT_EQ(geometry.pawnPushTargets[kWhite][Sq("e2")].single, Sq("e3"));
+  EXPECT_EQ(geometry.pawnPushTargets[kWhite][Sq("e2")].twoStep, Sq("e4"));
+  EXPECT_EQ(geometry.pawnPushTargets[kWhite][Sq("e3")].twoStep, 0);
+  EXPECT_EQ(geometry.pawnPushTargets[kBlack][Sq("e7")].single, Sq("e6"));
+  EXPECT_EQ(geometry.pawnPushTargets[kBlack][Sq("e7")].twoStep, Sq("e5"));
+  EXPECT_EQ(list(geometry.pawnCaptureTargets[kWhite][Sq("a2")], 2), "b3 ");
+  EXPECT_EQ(geometry.pawnCaptureTargets[kBlack][Sq("h7")][0], 0);
+  EXPECT_EQ(geometry.pawnCaptureTargets[kBlack][Sq("h7")][1], Sq("g6"));
+  EXPECT_EQ(geometry.pawnCaptureTargets[kWhite][Sq("e8")][0] |
+                geometry.pawnCaptureTargets[kWhite][Sq("e8")][1],
+            0);
+  EXPECT_EQ(geometry.pawnCaptureTargets[kBlack][Sq("e1")][0] |
+                geometry.pawnCaptureTargets[kBlack][Sq("e1")][1],
+            0);
 }
 
 TEST_F(PositionTest, InitialPositionListsKingsAndMaterial) {

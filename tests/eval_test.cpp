@@ -61,8 +61,8 @@ class EvalTest : public testing::Test {
   void SetUp() override {
     FixHashSeed(4242);
     savedSettings = settings;
-    endgameReached = 0;
-    raisedPawnValue = 0;
+    evalState.endgameReached = 0;
+    evalState.raisedPawnValue = 0;
     gameEnd.insufficientMaterial = gameEnd.drawOffered = gameEnd.futilePosition = 0;
     modes.analyzeMode = 0;
     play.engineSide = kWhite;
@@ -71,8 +71,8 @@ class EvalTest : public testing::Test {
   }
   void TearDown() override {
     settings = savedSettings;
-    endgameReached = 0;
-    raisedPawnValue = 0;
+    evalState.endgameReached = 0;
+    evalState.raisedPawnValue = 0;
     ReleaseTranspositionTable();
   }
 
@@ -126,11 +126,11 @@ TEST_F(EvalTest, StructureScore) {
       {"k7/8/8/8/5PPP/5PKP/5P2/8 w - - 0 1", kWhite, 0, 95},
   };
   for (const Case& c : cases) {
-    endgameReached = c.endgame;
+    evalState.endgameReached = c.endgame;
     play.engineSide = static_cast<uint8_t>(c.engine);
     SetUpPosition(c.fen);
     AnalyseMaterial(play.engineSide);
-    EXPECT_EQ(structureScore, c.expected)
+    EXPECT_EQ(evalState.structureScore, c.expected)
         << c.fen << " engine " << c.engine << " endgame " << c.endgame;
   }
 }
@@ -147,8 +147,8 @@ TEST_F(EvalTest, PieceValuesOfBothPhases) {
       {1, 1, {400, 310, 325, 510, 910, 3200}},
   };
   for (const Case& c : cases) {
-    endgameReached = c.endgame;
-    raisedPawnValue = c.raised;
+    evalState.endgameReached = c.endgame;
+    evalState.raisedPawnValue = c.raised;
     SetPieceValues();
     for (int kind = 0; kind < 6; kind++) {
       const int code = 2 << kind;
@@ -180,10 +180,10 @@ TEST_F(EvalTest, RaisedPawnValueFollowsTheEngineSidesMen) {
       {"qqqqk3/pppp4/8/8/8/8/3P4/4K3 w - - 0 1", 1},
   };
   for (const Case& c : cases) {
-    raisedPawnValue = 0;
+    evalState.raisedPawnValue = 0;
     SetUpPosition(c.fen);
     AnalyseMaterial(play.engineSide);
-    EXPECT_EQ(raisedPawnValue, c.expected) << c.fen;
+    EXPECT_EQ(evalState.raisedPawnValue, c.expected) << c.fen;
   }
 }
 
@@ -212,7 +212,7 @@ TEST_F(EvalTest, DrawFlagsForTheListedMaterial) {
       {"3nk3/8/8/8/8/8/8/B3K3 w - - 0 1", 0, 0, 0},   // bishop against knight
   };
   for (const Case& c : cases) {
-    endgameReached = c.endgame;
+    evalState.endgameReached = c.endgame;
     gameEnd.insufficientMaterial = gameEnd.drawOffered = gameEnd.futilePosition = 0;
     SetUpPosition(c.fen);
     ApplyMaterialVerdict(AnalyseMaterial(play.engineSide));
@@ -247,7 +247,7 @@ TEST_F(EvalTest, TableScaleFollowsThePawnValue) {
     SetPieceValues();
     ScalePieceSquareTables();
     FillEvalTables();
-    EXPECT_EQ(tableScale, c.scale) << c.pawn;
+    EXPECT_EQ(evalState.tableScale, c.scale) << c.pawn;
     EXPECT_EQ(evalTable[kWhite][0][Sq("e2")], c.e2) << c.pawn;
     EXPECT_EQ(evalTable[kWhite][0][Sq("d5")], c.d5) << c.pawn;
     // The king's -10 truncates toward zero; the knight table is never scaled.
@@ -255,11 +255,11 @@ TEST_F(EvalTest, TableScaleFollowsThePawnValue) {
     EXPECT_EQ(evalTable[kWhite][1][Sq("d4")], 24) << c.pawn;
   }
   // In the endgame phase the endgame tables are scaled by the endgame pawn (110 -> 9).
-  endgameReached = 1;
+  evalState.endgameReached = 1;
   SetPieceValues();
   ScalePieceSquareTables();
   FillEvalTables();
-  EXPECT_EQ(tableScale, 9);
+  EXPECT_EQ(evalState.tableScale, 9);
   EXPECT_EQ(evalTable[kWhite][0][Sq("a7")], 85 / 9);
   EXPECT_EQ(evalTable[kWhite][5][Sq("d5")], 16 / 9);
   EXPECT_EQ(evalTable[kWhite][4][Sq("d5")], 16);  // queenTableEndgame, unscaled
@@ -303,28 +303,29 @@ TEST_F(EvalTest, PositionAndItsMirrorScoreAlike) {
   for (int endgame = 0; endgame <= 1; endgame++) {
     for (const char* fen : fens) {
       for (int engine = kBlack; engine <= kWhite; engine++) {
-        endgameReached = endgame;
+        evalState.endgameReached = endgame;
         play.engineSide = static_cast<uint8_t>(engine);
-        raisedPawnValue = 0;  // a raised pawn from the last position would change the material
+        evalState.raisedPawnValue =
+            0;  // a raised pawn from the last position would change the material
         SetUpPosition(fen);
         AnalyseMaterial(play.engineSide);
         const int balance = Balance();
         const int16_t whiteSum = position.pieceSquareSum[kWhite],
                       blackSum = position.pieceSquareSum[kBlack];
-        const int structure = structureScore;
+        const int structure = evalState.structureScore;
         const std::string mirror = MirrorFen(fen);
         play.engineSide = static_cast<uint8_t>(1 - engine);
-        raisedPawnValue = 0;
+        evalState.raisedPawnValue = 0;
         SetUpPosition(mirror);
         AnalyseMaterial(play.engineSide);
         EXPECT_EQ(Balance(), balance) << fen << " / " << mirror << " endgame " << endgame;
         EXPECT_EQ(position.pieceSquareSum[kBlack], whiteSum) << fen << " endgame " << endgame;
         EXPECT_EQ(position.pieceSquareSum[kWhite], blackSum) << fen << " endgame " << endgame;
-        EXPECT_EQ(structureScore, structure)
+        EXPECT_EQ(evalState.structureScore, structure)
             << fen << " engine " << engine << " endgame " << endgame;
       }
     }
-    endgameReached = endgame;
+    evalState.endgameReached = endgame;
     SetUpPosition(kInitialFen);
     EXPECT_EQ(position.pieceSquareSum[kWhite], position.pieceSquareSum[kBlack])
         << "endgame " << endgame;
@@ -360,7 +361,7 @@ TEST_F(EvalTest, GamePhaseSwitchesOnceBothSidesAreLow) {
       {"rn1qk3/pp6/8/8/8/8/8/RN1QK3 w - - 0 1", 0, 0},  // black 5100
   };
   for (const Case& c : cases) {
-    endgameReached = 0;
+    evalState.endgameReached = 0;
     modes.analyzeMode = c.analyze;
     SetUpPosition(c.fen);
     testing::internal::CaptureStdout();
@@ -368,7 +369,7 @@ TEST_F(EvalTest, GamePhaseSwitchesOnceBothSidesAreLow) {
     AnnounceGamePhase(
         CheckGamePhase(modes.analyzeMode != 0));  // a second check prints nothing more
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(endgameReached, c.switches) << c.fen;
+    EXPECT_EQ(evalState.endgameReached, c.switches) << c.fen;
     EXPECT_EQ(out, c.switches ? "\n[Torvane] endgame reached\n" : "") << c.fen;
   }
 }
@@ -385,7 +386,7 @@ class LeafTest : public EvalTest {
   // A position whose static score is 101 for White to move: pawn e2 (1) and 100 of material.
   void SetupPawnUp(const char* side) {
     SetUpPosition(std::string("4k3/8/8/8/8/8/4P3/4K3 ") + side + " - - 0 1");
-    structureScore = 0;
+    evalState.structureScore = 0;
     searchRun.startPly = history.ply;
   }
 };
@@ -441,7 +442,7 @@ TEST_F(LeafTest, StaticScoreAndStoredBounds) {
   for (const Case& c : cases) {
     SetupPawnUp(c.side);
     settings.ttValue = c.ttValue;
-    structureScore = c.structure;
+    evalState.structureScore = c.structure;
     const int16_t score = ScoreLeaf(c.depth, c.value, c.bound, 777);
     EXPECT_EQ(score, c.expected) << c.side << " depth " << int(c.depth) << " bound "
                                  << int(c.bound);

@@ -299,8 +299,8 @@ TEST_F(MoveGenTest, MostMovesOfALegalPositionFit) {
 
 TEST_F(MoveGenTest, NoListIsHandedOutWithoutMoves) {
   Place("k7/2K5/1Q6/8/8/8/8/8 b - - 0 1");  // stalemate
-  const uint16_t lists = allocatedMoveLists;
-  const uint64_t calls = generatorCalls;
+  const uint16_t lists = counters.allocatedMoveLists;
+  const uint64_t calls = counters.generatorCalls;
   Move sentinel{};
   Move* list = &sentinel;
   int count = -1;
@@ -310,24 +310,24 @@ TEST_F(MoveGenTest, NoListIsHandedOutWithoutMoves) {
   GenerateCaptures(&list, &count);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(list, &sentinel);
-  EXPECT_EQ(allocatedMoveLists, lists);
-  EXPECT_EQ(generatorCalls, calls + 2);
+  EXPECT_EQ(counters.allocatedMoveLists, lists);
+  EXPECT_EQ(counters.generatorCalls, calls + 2);
 }
 
 TEST_F(MoveGenTest, ListsAreCountedUntilFreed) {
   Place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  const uint16_t lists = allocatedMoveLists;
-  const uint64_t calls = generatorCalls;
-  const uint64_t moves = generatedMoves;
+  const uint16_t lists = counters.allocatedMoveLists;
+  const uint64_t calls = counters.generatorCalls;
+  const uint64_t moves = counters.generatedMoves;
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
   ASSERT_EQ(count, 20);
-  EXPECT_EQ(allocatedMoveLists, lists + 1);
-  EXPECT_EQ(generatorCalls, calls + 1);
-  EXPECT_EQ(generatedMoves, moves + 20);
+  EXPECT_EQ(counters.allocatedMoveLists, lists + 1);
+  EXPECT_EQ(counters.generatorCalls, calls + 1);
+  EXPECT_EQ(counters.generatedMoves, moves + 20);
   FreeMoveList(list);
-  EXPECT_EQ(allocatedMoveLists, lists);
+  EXPECT_EQ(counters.allocatedMoveLists, lists);
 }
 
 // ---------------------------------------------------------------------------
@@ -486,11 +486,11 @@ const Move* LastPlainPawnMove(const std::vector<Move>& moves) {
 // the list's length; make/unmake restore the position.
 // Stops at the first failure, which it describes in `failure`.
 uint64_t CheckedPerft(int depth, std::string& failure) {
-  const uint64_t calls = generatorCalls;
-  const uint64_t generated = generatedMoves;
+  const uint64_t calls = counters.generatorCalls;
+  const uint64_t generated = counters.generatedMoves;
   generation.promotionGenerated = -1;
   const std::vector<Move> moves = Take(GenerateMoves);
-  if (generatorCalls != calls + 1 || generatedMoves != generated + moves.size())
+  if (counters.generatorCalls != calls + 1 || counters.generatedMoves != generated + moves.size())
     failure = "generator counters";
   const Move* lastPawnMove = LastPlainPawnMove(moves);
   const int expectedFlag = lastPawnMove ? ((lastPawnMove->flags & kPromotion) ? 1 : 0) : 0;
@@ -542,7 +542,7 @@ TEST_F(MoveGenTest, EveryNodeOfTheReferenceTreesIsConsistent) {
       for (int square = 0; square < kSquareLimit; square++)
         evalTable[colour][kind][square] =
             static_cast<int16_t>((square * 7 + kind * 13 + colour) % 50 - 20);
-  const uint16_t lists = allocatedMoveLists;
+  const uint16_t lists = counters.allocatedMoveLists;
   for (const EpdLine& line : lines) {
     SCOPED_TRACE(line.fen);
     int depth = 1;
@@ -553,7 +553,7 @@ TEST_F(MoveGenTest, EveryNodeOfTheReferenceTreesIsConsistent) {
     const uint64_t nodes = CheckedPerft(depth, failure);
     ASSERT_EQ(failure, "");
     EXPECT_EQ(nodes, line.counts[depth - 1]) << "depth " << depth;
-    EXPECT_EQ(allocatedMoveLists, lists);
+    EXPECT_EQ(counters.allocatedMoveLists, lists);
   }
 }
 

@@ -92,12 +92,12 @@ class SearchTest : public testing::Test {
     settings.hashBits = 16;
     modes.postThinking = 1;
     modes.analyzeMode = modes.icsMode = modes.positionEdited = 0;
-    endgameReached = raisedPawnValue = 0;
+    evalState.endgameReached = evalState.raisedPawnValue = 0;
   }
   void TearDown() override {
     settings = savedSettings;
     ReleaseTranspositionTable();
-    endgameReached = raisedPawnValue = 0;
+    evalState.endgameReached = evalState.raisedPawnValue = 0;
     modes.postThinking = 1;
     modes.analyzeMode = modes.icsMode = modes.positionEdited = 0;
     play.forceMode = 1;
@@ -172,8 +172,8 @@ class SearchTest : public testing::Test {
   }
 
   static void ExpectNothingAllocated() {
-    EXPECT_EQ(allocatedMoveLists, 0);
-    EXPECT_EQ(allocatedPathMoves, 0);
+    EXPECT_EQ(counters.allocatedMoveLists, 0);
+    EXPECT_EQ(counters.allocatedPathMoves, 0);
   }
 
   EngineSettings savedSettings;
@@ -471,7 +471,7 @@ TEST_F(SearchTest, TableResultsCutOffOrNarrowTheWindow) {
       EXPECT_EQ(line->next, nullptr);
       EXPECT_TRUE(SameMove(line->move, stored));
       EXPECT_STREQ(line->text, " e2-e4 ");
-      EXPECT_EQ(allocatedPathMoves, 1);
+      EXPECT_EQ(counters.allocatedPathMoves, 1);
       EXPECT_EQ(stats.nodes, 1u);
       EXPECT_EQ(stats.leafNodes, 1u);
       EXPECT_EQ(stats.interiorNodes, 0u);
@@ -871,7 +871,7 @@ TEST_F(SearchTest, ACutReSearchOfALaterMoveChangesNothing) {
 
   Position(kStartFen);
   // The bound reaches the leaves of depth 1 with the engine's structure score added.
-  const int bound = depthOne + structureScore;
+  const int bound = depthOne + evalState.structureScore;
   ASSERT_GT(bound, depthTwo) << "the fixture needs a lower score at depth 2";
   std::vector<Move> ordered = LegalMoves();
   SortMoves(ordered.data(), static_cast<int>(ordered.size()));
@@ -1073,8 +1073,8 @@ TEST_F(SearchTest, StatisticsLines) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "10 reads, 4 hits (40.00%) 3 writes\nError (illegal moves): 2\n");
 
-  generatedMoves = 48;
-  generatorCalls = 5;
+  counters.generatedMoves = 48;
+  counters.generatorCalls = 5;
   testing::internal::CaptureStdout();
   PrintGeneratorStatistics();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "48 moves in 5 times ( 9.60)\n");

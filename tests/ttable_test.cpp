@@ -400,20 +400,20 @@ TEST_F(TableTest, DepthIsLimitedTo31) {
 }
 
 TEST_F(TableTest, PathMovesAreCountedAndCarryTheirText) {
-  allocatedPathMoves = 0;
+  counters.allocatedPathMoves = 0;
   play.engineSide = kWhite;
   play.forceMode = 0;
   PathMove* line = NewPathMove(Move{Sq("e2"), Sq("e4"), 0, 0, kDoublePush});
   line->next = NewPathMove(Move{Sq("g1"), Sq("f3"), 0, 0, 0});
   line->next->next = NewPathMove(Move{Sq("b1"), Sq("c3"), 0, 0, 0});
-  EXPECT_EQ(allocatedPathMoves, 3);
+  EXPECT_EQ(counters.allocatedPathMoves, 3);
   EXPECT_STREQ(line->text, " e2-e4 ");
   EXPECT_STREQ(line->next->text, "Ng1-f3 ");
   EXPECT_TRUE(SameMove(line->next->move, Move{Sq("g1"), Sq("f3"), 0, 0, 0}));
   FreePath(line);
-  EXPECT_EQ(allocatedPathMoves, 0);
+  EXPECT_EQ(counters.allocatedPathMoves, 0);
   FreePath(nullptr);
-  EXPECT_EQ(allocatedPathMoves, 0);
+  EXPECT_EQ(counters.allocatedPathMoves, 0);
 
   // The capture separator follows the rule: 'x' for the engine's own moves outside force mode.
   char error[128];
@@ -435,5 +435,5 @@ TEST_F(TableTest, PathMovesAreCountedAndCarryTheirText) {
     EXPECT_EQ(node->next, nullptr);
     FreePath(node);
   }
-  EXPECT_EQ(allocatedPathMoves, 0);
+  EXPECT_EQ(counters.allocatedPathMoves, 0);
 }

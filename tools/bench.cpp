@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   for (const BenchPosition& bench : kPositions) {
     char error[128];
     // Each position is a game of its own: no phase carried over from the one before.
-    endgameReached = 0;
-    raisedPawnValue = 0;
+    evalState.endgameReached = 0;
+    evalState.raisedPawnValue = 0;
     if (!SetupFromFen(bench.fen, error, sizeof error)) {
       printf("%s: %s\n", bench.name, error);
       return 1;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     totalNodes += stats.nodes;
     totalSeconds += seconds;
     printf("%-14s depth %d  %-10s  nodes %12" PRIu64 "  ms %8d\n", bench.name, depth,
-           endgameReached ? "endgame" : "middlegame", stats.nodes,
+           evalState.endgameReached ? "endgame" : "middlegame", stats.nodes,
            static_cast<int>(seconds * 1000));
     fflush(stdout);
   }

@@ -32,7 +32,7 @@ static jmp_buf endOfProcess;
 static void ResetToProcessStart(const EngineSettings& defaults) {
   settings = defaults;
   ResetFrontEnd();
-  endgameReached = raisedPawnValue = 0;
+  evalState.endgameReached = evalState.raisedPawnValue = 0;
   limits.searchDeadline = 0;
   limits.depthLimit = 96;
   ResetSearchRun();
