@@ -8,11 +8,10 @@
 #include <initializer_list>
 
 Position position;
-char pieceLetters[256];
+PieceLetters textLetters;
 GameHistory history;
 EngineCounters counters;
-uint16_t pieceValue[128];
-int16_t evalTable[2][6][kSquareLimit];
+PieceWeights pieceWeights;
 void (*allocationFailureHandler)();
 
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
@@ -149,12 +148,12 @@ void InitMoveTables() {
 }
 
 void InitPieceLetters() {
-  memset(pieceLetters, '#', sizeof pieceLetters);
+  memset(textLetters.pieceLetters, '#', sizeof textLetters.pieceLetters);
   const char* letters = "PNBRQK";
   for (int kind = 0; kind < 6; kind++) {
     const int code = 2 << kind;
-    pieceLetters[code | 1] = letters[kind];
-    pieceLetters[code] = static_cast<char>(letters[kind] + ('a' - 'A'));
+    textLetters.pieceLetters[code | 1] = letters[kind];
+    textLetters.pieceLetters[code] = static_cast<char>(letters[kind] + ('a' - 'A'));
   }
 }
 

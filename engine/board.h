@@ -140,7 +140,12 @@ struct Position {
   int16_t pieceSquareDrift[2];
 };
 extern Position position;
-extern char pieceLetters[256];
+// The letter of each piece code in move texts and the diagram ('#' for no piece);
+// filled once by InitPieceLetters.
+struct PieceLetters {
+  char pieceLetters[256];
+};
+extern PieceLetters textLetters;
 extern GameHistory history;
 // Counts of the move lists and line nodes held, and of the generator's work.
 struct EngineCounters {
@@ -154,8 +159,11 @@ extern EngineCounters counters;
 // The material value of each piece code and the piece-square table of each colour and
 // kind (0 pawn .. 5 king) that the running sums are kept with. The evaluation fills
 // them for the game phase before a search; make and unmake only read them.
-extern uint16_t pieceValue[128];
-extern int16_t evalTable[2][6][kSquareLimit];
+struct PieceWeights {
+  uint16_t pieceValue[128];
+  int16_t evalTable[2][6][kSquareLimit];
+};
+extern PieceWeights pieceWeights;
 
 // Direction tables, in generation order.
 extern const int16_t knightOffsets[8];
@@ -250,7 +258,7 @@ inline const int16_t* GetEvalTable(Piece piece, int colour) {
   const int kind = kindTable.kind[piece];
   if (kind == kNoKind) [[unlikely]]
     return RejectEvalTableCode(piece);
-  return evalTable[colour][kind];
+  return pieceWeights.evalTable[colour][kind];
 }
 
 inline bool IsPieceOf(Piece p, int colour) {

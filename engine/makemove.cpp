@@ -125,10 +125,10 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   if (move.flags & kEnPassant) {
     const Square capSquare = geometry.pawnPushTargets[other][to].single;
     const Piece victim = position.board[capSquare];
-    position.material[other] -= pieceValue[victim];
+    position.material[other] -= pieceWeights.pieceValue[victim];
     RemoveFromList(other, capSquare);
-    position.pieceSquareSum[other] =
-        static_cast<int16_t>(position.pieceSquareSum[other] - evalTable[other][0][capSquare]);
+    position.pieceSquareSum[other] = static_cast<int16_t>(
+        position.pieceSquareSum[other] - pieceWeights.evalTable[other][0][capSquare]);
     position.board[capSquare] = kEmpty;
     position.occupied ^= SquareBit(capSquare);
     position.pieceBits[victim] ^= SquareBit(capSquare);
@@ -136,7 +136,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     XorKey(key, keyTables.pawnHashTable[other][capSquare]);
   } else if (move.flags & kCapture) {
     const Piece taken = position.board[to];
-    position.material[other] -= pieceValue[taken];
+    position.material[other] -= pieceWeights.pieceValue[taken];
     RemoveFromList(other, to);
     position.pieceSquareSum[other] =
         static_cast<int16_t>(position.pieceSquareSum[other] - (GetEvalTable(taken, other)[to] + 1));
@@ -156,7 +156,7 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
     position.occupied ^= SquareBit(rookFrom) | SquareBit(rookTo);
     position.pieceBits[position.board[rookTo]] ^= SquareBit(rookFrom) | SquareBit(rookTo);
     MoveInList(rookFrom, rookTo);
-    const int16_t* rookTable = evalTable[side][3];
+    const int16_t* rookTable = pieceWeights.evalTable[side][3];
     position.pieceSquareSum[side] =
         static_cast<int16_t>(position.pieceSquareSum[side] + rookTable[rookTo] -
                              rookTable[rookFrom] + CastlingBonus(isShort));
@@ -168,13 +168,14 @@ int MakeMove(const Move& move, const MoveTextForm& form) {
   // Step 7. Promotion, while the pawn still stands on `from`.
   if (move.flags & kPromotion) {
     const Piece promoted = move.promotion;
-    position.material[side] += pieceValue[promoted] - pieceValue[piece];
+    position.material[side] += pieceWeights.pieceValue[promoted] - pieceWeights.pieceValue[piece];
     position.board[from] = promoted;
     position.pieceBits[piece] ^= SquareBit(from);
     position.pieceBits[promoted] ^= SquareBit(from);
     position.pieceList[side][position.pieceIndex[from]].piece = promoted;
-    position.pieceSquareSum[side] = static_cast<int16_t>(
-        position.pieceSquareSum[side] + GetEvalTable(promoted, side)[to] - evalTable[side][0][to]);
+    position.pieceSquareSum[side] =
+        static_cast<int16_t>(position.pieceSquareSum[side] + GetEvalTable(promoted, side)[to] -
+                             pieceWeights.evalTable[side][0][to]);
     XorKey(key, GetHashTable(promoted, side)[to]);
     XorKey(key, keyTables.pawnHashTable[side][to]);
   }
@@ -227,14 +228,14 @@ void UnmakeMove() {
   // Step 3. Promotion: the pawn comes back.
   if (m.flags & kPromotion) {
     const Piece pawn = static_cast<Piece>(kPawn | mover);
-    position.material[mover] += pieceValue[pawn] - pieceValue[piece];
+    position.material[mover] += pieceWeights.pieceValue[pawn] - pieceWeights.pieceValue[piece];
     position.board[m.from] = pawn;
     position.pieceBits[piece] ^= SquareBit(m.from);
     position.pieceBits[pawn] ^= SquareBit(m.from);
     position.pieceList[mover][position.pieceIndex[m.from]].piece = pawn;
-    position.pieceSquareSum[mover] =
-        static_cast<int16_t>(position.pieceSquareSum[mover] + evalTable[mover][0][m.to] -
-                             GetEvalTable(piece, mover)[m.to]);
+    position.pieceSquareSum[mover] = static_cast<int16_t>(position.pieceSquareSum[mover] +
+                                                          pieceWeights.evalTable[mover][0][m.to] -
+                                                          GetEvalTable(piece, mover)[m.to]);
     piece = pawn;
   }
 
@@ -249,7 +250,7 @@ void UnmakeMove() {
     position.occupied ^= SquareBit(rookHome) | SquareBit(rookNow);
     position.pieceBits[position.board[rookHome]] ^= SquareBit(rookHome) | SquareBit(rookNow);
     MoveInList(rookNow, rookHome);
-    const int16_t* rookTable = evalTable[mover][3];
+    const int16_t* rookTable = pieceWeights.evalTable[mover][3];
     position.pieceSquareSum[mover] =
         static_cast<int16_t>(position.pieceSquareSum[mover] -
                              (rookTable[rookNow] - rookTable[rookHome] + CastlingBonus(isShort)));
@@ -259,15 +260,15 @@ void UnmakeMove() {
   // Step 5. The captured piece is appended to its list again.
   if (m.flags & kEnPassant) {
     const Square capSquare = geometry.pawnPushTargets[other][m.to].single;
-    position.material[other] += pieceValue[m.captured];
+    position.material[other] += pieceWeights.pieceValue[m.captured];
     AppendToList(other, capSquare, m.captured);
     position.board[capSquare] = m.captured;
     position.occupied |= SquareBit(capSquare);
     position.pieceBits[m.captured] ^= SquareBit(capSquare);
-    position.pieceSquareSum[other] =
-        static_cast<int16_t>(position.pieceSquareSum[other] + evalTable[other][0][capSquare]);
+    position.pieceSquareSum[other] = static_cast<int16_t>(
+        position.pieceSquareSum[other] + pieceWeights.evalTable[other][0][capSquare]);
   } else if (m.flags & kCapture) {
-    position.material[other] += pieceValue[m.captured];
+    position.material[other] += pieceWeights.pieceValue[m.captured];
     AppendToList(other, m.to, m.captured);
     position.board[m.to] = m.captured;
     position.occupied |= SquareBit(m.to);

@@ -50,7 +50,7 @@ void FormatMoveText(const Move& move, char* text, const MoveTextForm& form) {
     }
   }
   const Piece piece = position.board[move.from];
-  text[0] = (piece & kPawn) || form.blankLetters ? ' ' : pieceLetters[piece | 1];
+  text[0] = (piece & kPawn) || form.blankLetters ? ' ' : textLetters.pieceLetters[piece | 1];
   text[1] = FileLetter(move.from);
   text[2] = static_cast<char>('0' + RankOf(move.from));
   // The capture separator: 'x' only for the engine's own captures outside force mode.
@@ -58,8 +58,9 @@ void FormatMoveText(const Move& move, char* text, const MoveTextForm& form) {
   text[3] = move.captured ? captureSeparator : '-';
   text[4] = FileLetter(move.to);
   text[5] = static_cast<char>('0' + RankOf(move.to));
-  text[6] =
-      (move.flags & kPromotion) && !form.blankLetters ? pieceLetters[move.promotion | 1] : ' ';
+  text[6] = (move.flags & kPromotion) && !form.blankLetters
+                ? textLetters.pieceLetters[move.promotion | 1]
+                : ' ';
   text[7] = '\0';
 }
 

@@ -21,7 +21,7 @@ bool PutPiece(Piece piece, Square square) {
   position.pieceList[colour][i] = PieceEntry{square, piece};
   position.pieceCount[colour] = static_cast<uint8_t>(i + 1);
   if (piece & kKing) position.kingSquare[colour] = square;
-  position.material[colour] += pieceValue[piece & 127];
+  position.material[colour] += pieceWeights.pieceValue[piece & 127];
   // Step 2. Drift and key; the sums wait for a recount, the drift records what they lack.
   position.pieceSquareDrift[colour] =
       static_cast<int16_t>(position.pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
@@ -126,7 +126,7 @@ bool PositionIsConsistent(char* why, size_t size) {
         position.pieceList[colour][i].piece != piece)
       return snprintf(why, size, "list entry of square %d is wrong", cell), false;
     counted[colour]++;
-    sums[colour] += pieceValue[piece];
+    sums[colour] += pieceWeights.pieceValue[piece];
     squareSums[colour] =
         static_cast<int16_t>(squareSums[colour] + GetEvalTable(piece, colour)[cell]);
     if ((piece & kKing) && position.kingSquare[colour] != cell)

@@ -130,7 +130,7 @@ static inline int StoredRow(int colour, int rank) {
 }
 
 void SetPieceValues() {
-  memset(pieceValue, 0, sizeof pieceValue);
+  memset(pieceWeights.pieceValue, 0, sizeof pieceWeights.pieceValue);
   // pawn .. king; wide enough that the bishop's 10 added to any setting cannot overflow
   // (the values are stored in 16 bits below).
   int64_t values[6];
@@ -151,14 +151,15 @@ void SetPieceValues() {
   }
   for (int kind = 0; kind < 6; kind++) {
     const int code = 2 << kind;
-    pieceValue[code] = pieceValue[code | 1] = static_cast<uint16_t>(values[kind]);
+    pieceWeights.pieceValue[code] = pieceWeights.pieceValue[code | 1] =
+        static_cast<uint16_t>(values[kind]);
   }
   // The running material sums follow the new values: left at the old ones, every
   // capture after a change of phase would subtract a value that was never added.
   for (int colour = kBlack; colour <= kWhite; colour++) {
     position.material[colour] = 0;
     for (int i = 0; i < position.pieceCount[colour]; i++)
-      position.material[colour] += pieceValue[position.pieceList[colour][i].piece];
+      position.material[colour] += pieceWeights.pieceValue[position.pieceList[colour][i].piece];
   }
 }
 
@@ -172,7 +173,7 @@ static void ScaleTable(const SquareTable& stored, SquareTable& working) {
 void ScalePieceSquareTables() {
   // A settings file may make the pawn worth 0 or more than 1000; the factor never
   // drops below 1 so that the tables are then simply used as stored.
-  const uint16_t pawn = pieceValue[kPawn | kWhite];
+  const uint16_t pawn = pieceWeights.pieceValue[kPawn | kWhite];
   evalState.tableScale = pawn == 0 ? 1 : 1000 / pawn;
   if (evalState.tableScale < 1) evalState.tableScale = 1;
   ScaleTable(pawnTableMiddlegame, pawnMiddlegameScaled);
@@ -273,7 +274,7 @@ bool CheckGamePhase(bool analyzing) {
 }
 
 void FillEvalTables() {
-  memset(evalTable, 0, sizeof evalTable);
+  memset(pieceWeights.evalTable, 0, sizeof pieceWeights.evalTable);
   const SquareTable* const* tables = phaseTables[evalState.endgameReached ? 1 : 0];
   for (int rank = 1; rank <= 8; rank++) {
     for (int file = 1; file <= 8; file++) {
@@ -281,7 +282,7 @@ void FillEvalTables() {
       for (int colour = kBlack; colour <= kWhite; colour++) {
         const int row = StoredRow(colour, rank);
         for (int kind = 0; kind < 6; kind++)
-          evalTable[colour][kind][square] = tables[kind]->value[row][file - 1];
+          pieceWeights.evalTable[colour][kind][square] = tables[kind]->value[row][file - 1];
       }
     }
   }

@@ -7,7 +7,7 @@
 #include "engine/movegen.h"
 #include "eval/evaltables.h"
 
-int16_t lastLeafScore;
+LeafState leafState;
 
 int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, uint8_t storedBound,
                      int rootPly, bool* storedUsed) {
@@ -39,6 +39,6 @@ int16_t EvaluateLeaf(bool noLegalMove, int8_t probeDepth, int16_t storedValue, u
   }
 
   // Step 4. Add the structure score; the result is kept as lastLeafScore.
-  lastLeafScore = static_cast<int16_t>(score + evalState.structureScore);
-  return lastLeafScore;
+  leafState.lastLeafScore = static_cast<int16_t>(score + evalState.structureScore);
+  return leafState.lastLeafScore;
 }

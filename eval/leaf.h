@@ -18,7 +18,11 @@ constexpr int8_t kNoStoredResult = -1;
 constexpr int16_t kMate = 10000;
 constexpr int16_t kMateBound = 9900;
 
-extern int16_t lastLeafScore;
+// The score of the last leaf the evaluation scored.
+struct LeafState {
+  int16_t lastLeafScore;
+};
+extern LeafState leafState;
 
 // The score for the side to move; a mate counts its plies from `rootPly`. `noLegalMove` is
 // what NoLegalMove() answered in this position, whose check state the evaluation reads

@@ -40,7 +40,7 @@ void PrintBoard() {
     for (int file = 1; file <= 8; file++) {
       const char marker = (file + rank) % 2 ? ':' : ' ';
       const Piece piece = position.board[MakeSquare(file, rank)];
-      printf("%c%c%c", marker, piece == kEmpty ? marker : pieceLetters[piece], marker);
+      printf("%c%c%c", marker, piece == kEmpty ? marker : textLetters.pieceLetters[piece], marker);
     }
     printf("|\n");
   }

@@ -63,8 +63,8 @@ static inline bool NarrowWindow(int16_t score, int16_t& alpha, int16_t beta) {
 static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha, int16_t best,
                                    int remaining) {
   if (best >= kReductionScoreLimit) return searchRun.reducedSearch != 0;
-  const bool reduce = !(move.flags & kCapture) && checks.checkCount == 0 && lastLeafScore < alpha &&
-                      remaining >= 4 && depth >= 3;
+  const bool reduce = !(move.flags & kCapture) && checks.checkCount == 0 &&
+                      leafState.lastLeafScore < alpha && remaining >= 4 && depth >= 3;
   searchRun.reducedSearch = reduce;
   return reduce;
 }

@@ -135,7 +135,7 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
         int lower = -kInfinity;
         int upper = kInfinity;
         if (d > 1) {
-          const int pawn = pieceValue[kPawn | kWhite];
+          const int pawn = pieceWeights.pieceValue[kPawn | kWhite];
           lower = static_cast<int16_t>(score - pawn);
           upper = static_cast<int16_t>(score + pawn);
         }

@@ -47,7 +47,7 @@ class PositionTest : public testing::Test {
     for (int colour = 0; colour < 2; colour++)
       for (int kind = 0; kind < 6; kind++)
         for (int square = 0; square < kSquareLimit; square++)
-          evalTable[colour][kind][square] =
+          pieceWeights.evalTable[colour][kind][square] =
               static_cast<int16_t>((square * 7 + kind * 13 + colour) % 50 - 20);
   }
 };
@@ -126,7 +126,8 @@ TEST_F(PositionTest, InitialPositionListsKingsAndMaterial) {
   ClearBoard();
   InitMoveTables();
   InitPieceLetters();
-  for (int code = 2; code < 128; code++) pieceValue[code] = static_cast<uint16_t>(code * 3);
+  for (int code = 2; code < 128; code++)
+    pieceWeights.pieceValue[code] = static_cast<uint16_t>(code * 3);
   SetupInitialPosition();
   EXPECT_EQ(position.pieceCount[kWhite], 16);
   EXPECT_EQ(position.pieceCount[kBlack], 16);
@@ -143,9 +144,9 @@ TEST_F(PositionTest, InitialPositionListsKingsAndMaterial) {
   uint64_t expected = 8 * (kPawn | 1) + 2 * ((kKnight | 1) + (kBishop | 1) + (kRook | 1)) +
                       (kQueen | 1) + (kKing | 1);
   EXPECT_EQ(position.material[kWhite], expected * 3);
-  EXPECT_EQ(pieceLetters[kKnight | kWhite], 'N');
-  EXPECT_EQ(pieceLetters[kKnight], 'n');
-  EXPECT_EQ(pieceLetters[0], '#');
+  EXPECT_EQ(textLetters.pieceLetters[kKnight | kWhite], 'N');
+  EXPECT_EQ(textLetters.pieceLetters[kKnight], 'n');
+  EXPECT_EQ(textLetters.pieceLetters[0], '#');
 }
 
 TEST(Keys, GeneratorMatchesDrand48) {
@@ -269,12 +270,13 @@ TEST_F(PositionTest, MakeUnmakeRestoresEverything) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Place(c.fen);
-    for (int code = 2; code < 128; code++) pieceValue[code] = static_cast<uint16_t>(100 + code);
+    for (int code = 2; code < 128; code++)
+      pieceWeights.pieceValue[code] = static_cast<uint16_t>(100 + code);
     SumEvalTables();
     position.material[0] = position.material[1] = 0;
     for (int colour = 0; colour < 2; colour++)
       for (int i = 0; i < position.pieceCount[colour]; i++)
-        position.material[colour] += pieceValue[position.pieceList[colour][i].piece];
+        position.material[colour] += pieceWeights.pieceValue[position.pieceList[colour][i].piece];
     const Snapshot before = TakeSnapshot();
     const PieceEntry lastBlack = position.pieceList[kBlack][position.pieceCount[kBlack] - 1];
     MakeMove(c.move, OwnTextForm());
@@ -294,8 +296,8 @@ TEST_F(PositionTest, MakeUnmakeRestoresEverything) {
 TEST_F(PositionTest, IncrementalTermsOfCastlingCapturesAndPromotion) {
   Place("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   SumEvalTables();
-  const int16_t* rook = evalTable[kWhite][3];
-  const int16_t* king = evalTable[kWhite][5];
+  const int16_t* rook = pieceWeights.evalTable[kWhite][3];
+  const int16_t* king = pieceWeights.evalTable[kWhite][5];
   int16_t before = position.pieceSquareSum[kWhite];
   MakeMove(Move{Sq("e1"), Sq("g1"), 0, 0, kShortCastling}, OwnTextForm());
   EXPECT_EQ(position.pieceSquareSum[kWhite],
@@ -310,7 +312,8 @@ TEST_F(PositionTest, IncrementalTermsOfCastlingCapturesAndPromotion) {
   const int16_t blackBefore = position.pieceSquareSum[kBlack];
   MakeMove(Move{Sq("a1"), Sq("a8"), kRook, 0, kCapture}, OwnTextForm());
   EXPECT_EQ(history.castlingRights[1], kWhiteShort | kBlackShort);
-  EXPECT_EQ(position.pieceSquareSum[kBlack], blackBefore - evalTable[kBlack][3][Sq("a8")] - 1);
+  EXPECT_EQ(position.pieceSquareSum[kBlack],
+            blackBefore - pieceWeights.evalTable[kBlack][3][Sq("a8")] - 1);
 }
 
 TEST_F(PositionTest, MoveTexts) {

@@ -152,14 +152,15 @@ TEST_F(EvalTest, PieceValuesOfBothPhases) {
     SetPieceValues();
     for (int kind = 0; kind < 6; kind++) {
       const int code = 2 << kind;
-      EXPECT_EQ(pieceValue[code], c.expected[kind]) << "endgame " << c.endgame << " kind " << kind;
-      EXPECT_EQ(pieceValue[code | 1], c.expected[kind])
+      EXPECT_EQ(pieceWeights.pieceValue[code], c.expected[kind])
+          << "endgame " << c.endgame << " kind " << kind;
+      EXPECT_EQ(pieceWeights.pieceValue[code | 1], c.expected[kind])
           << "endgame " << c.endgame << " kind " << kind;
     }
     for (int code = 0; code < 128; code++) {
       const unsigned kind = static_cast<unsigned>(code & ~1);
       if (kind < kPawn || kind > kKing || !std::has_single_bit(kind)) {
-        EXPECT_EQ(pieceValue[code], 0) << code;
+        EXPECT_EQ(pieceWeights.pieceValue[code], 0) << code;
       }
     }
   }
@@ -248,11 +249,11 @@ TEST_F(EvalTest, TableScaleFollowsThePawnValue) {
     ScalePieceSquareTables();
     FillEvalTables();
     EXPECT_EQ(evalState.tableScale, c.scale) << c.pawn;
-    EXPECT_EQ(evalTable[kWhite][0][Sq("e2")], c.e2) << c.pawn;
-    EXPECT_EQ(evalTable[kWhite][0][Sq("d5")], c.d5) << c.pawn;
+    EXPECT_EQ(pieceWeights.evalTable[kWhite][0][Sq("e2")], c.e2) << c.pawn;
+    EXPECT_EQ(pieceWeights.evalTable[kWhite][0][Sq("d5")], c.d5) << c.pawn;
     // The king's -10 truncates toward zero; the knight table is never scaled.
-    EXPECT_EQ(evalTable[kWhite][5][Sq("a2")], -10 / c.scale) << c.pawn;
-    EXPECT_EQ(evalTable[kWhite][1][Sq("d4")], 24) << c.pawn;
+    EXPECT_EQ(pieceWeights.evalTable[kWhite][5][Sq("a2")], -10 / c.scale) << c.pawn;
+    EXPECT_EQ(pieceWeights.evalTable[kWhite][1][Sq("d4")], 24) << c.pawn;
   }
   // In the endgame phase the endgame tables are scaled by the endgame pawn (110 -> 9).
   evalState.endgameReached = 1;
@@ -260,9 +261,9 @@ TEST_F(EvalTest, TableScaleFollowsThePawnValue) {
   ScalePieceSquareTables();
   FillEvalTables();
   EXPECT_EQ(evalState.tableScale, 9);
-  EXPECT_EQ(evalTable[kWhite][0][Sq("a7")], 85 / 9);
-  EXPECT_EQ(evalTable[kWhite][5][Sq("d5")], 16 / 9);
-  EXPECT_EQ(evalTable[kWhite][4][Sq("d5")], 16);  // queenTableEndgame, unscaled
+  EXPECT_EQ(pieceWeights.evalTable[kWhite][0][Sq("a7")], 85 / 9);
+  EXPECT_EQ(pieceWeights.evalTable[kWhite][5][Sq("d5")], 16 / 9);
+  EXPECT_EQ(pieceWeights.evalTable[kWhite][4][Sq("d5")], 16);  // queenTableEndgame, unscaled
 }
 
 TEST_F(EvalTest, RowMappingStartsAtTheFarSide) {
@@ -279,14 +280,14 @@ TEST_F(EvalTest, RowMappingStartsAtTheFarSide) {
       {kWhite, 4, "b2", 8},   {kBlack, 4, "b7", 8},   {kWhite, 4, "b7", -18},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(evalTable[c.colour][c.kind][Sq(c.square)], c.expected)
+    EXPECT_EQ(pieceWeights.evalTable[c.colour][c.kind][Sq(c.square)], c.expected)
         << c.colour << " " << c.kind << " " << c.square;
   // Border cells stay 0.
   for (int colour = 0; colour < 2; colour++)
     for (int kind = 0; kind < 6; kind++) {
-      EXPECT_EQ(evalTable[colour][kind][0], 0);
-      EXPECT_EQ(evalTable[colour][kind][Sq("a1") - 1], 0);
-      EXPECT_EQ(evalTable[colour][kind][Sq("h8") - 16 + 1], 0);
+      EXPECT_EQ(pieceWeights.evalTable[colour][kind][0], 0);
+      EXPECT_EQ(pieceWeights.evalTable[colour][kind][Sq("a1") - 1], 0);
+      EXPECT_EQ(pieceWeights.evalTable[colour][kind][Sq("h8") - 16 + 1], 0);
     }
 }
 
@@ -400,20 +401,20 @@ TEST_F(LeafTest, MateStalemateAndCheck) {
                          {Sq("d8"), Sq("h4"), 0, 0, 0}};
   for (const Move& m : moves) MakeMove(m, OwnTextForm());
   searchRun.startPly = 1;
-  lastLeafScore = 1234;
+  leafState.lastLeafScore = 1234;
   EXPECT_EQ(ScoreLeaf(-1, 0, 0, 0), -9997);
-  EXPECT_EQ(lastLeafScore, 1234);
+  EXPECT_EQ(leafState.lastLeafScore, 1234);
 
   // Stalemate with a queen up.
   SetUpPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
   searchRun.startPly = 0;
   EXPECT_EQ(ScoreLeaf(-1, 0, 0, 0), 0);
-  EXPECT_EQ(lastLeafScore, 1234);
+  EXPECT_EQ(leafState.lastLeafScore, 1234);
 
   // In check with a way out: no static value.
   SetUpPosition("4k3/8/8/8/8/8/8/4R1K1 b - - 0 1");
   EXPECT_EQ(ScoreLeaf(-1, 0, 0, 0), -16000);
-  EXPECT_EQ(lastLeafScore, 1234);
+  EXPECT_EQ(leafState.lastLeafScore, 1234);
 }
 
 TEST_F(LeafTest, StaticScoreAndStoredBounds) {
@@ -446,7 +447,7 @@ TEST_F(LeafTest, StaticScoreAndStoredBounds) {
     const int16_t score = ScoreLeaf(c.depth, c.value, c.bound, 777);
     EXPECT_EQ(score, c.expected) << c.side << " depth " << int(c.depth) << " bound "
                                  << int(c.bound);
-    EXPECT_EQ(lastLeafScore, c.expected);
+    EXPECT_EQ(leafState.lastLeafScore, c.expected);
   }
 }
 

@@ -540,7 +540,7 @@ TEST_F(MoveGenTest, EveryNodeOfTheReferenceTreesIsConsistent) {
   for (int colour = 0; colour < 2; colour++)
     for (int kind = 0; kind < 6; kind++)
       for (int square = 0; square < kSquareLimit; square++)
-        evalTable[colour][kind][square] =
+        pieceWeights.evalTable[colour][kind][square] =
             static_cast<int16_t>((square * 7 + kind * 13 + colour) % 50 - 20);
   const uint16_t lists = counters.allocatedMoveLists;
   for (const EpdLine& line : lines) {

@@ -893,7 +893,7 @@ TEST_F(MoveInput, WordsPlayTheMovesTheyName) {
     EXPECT_EQ(position.sideToMove, 1 - side) << c.name;
     EXPECT_EQ(play.moveCount, 1) << c.name;
     // The letters are back after every word.
-    EXPECT_EQ(pieceLetters[kKnight | kWhite], 'N') << c.name;
+    EXPECT_EQ(textLetters.pieceLetters[kKnight | kWhite], 'N') << c.name;
     char why[160];
     EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << c.name << ": " << why;
   }

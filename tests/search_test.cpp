@@ -59,7 +59,7 @@ Move Find(const std::string& coordinates) {
   const char promotion = coordinates.size() > 4 ? coordinates[4] : 0;
   for (const Move& move : LegalMoves()) {
     if (move.from != from || move.to != to) continue;
-    if (promotion && tolower(pieceLetters[move.promotion | 1]) != promotion) continue;
+    if (promotion && tolower(textLetters.pieceLetters[move.promotion | 1]) != promotion) continue;
     return move;
   }
   return Move{};
@@ -122,7 +122,7 @@ class SearchTest : public testing::Test {
     ResetSearchRun();
     searchRun.startPly = history.ply;
     generation.promotionGenerated = 0;
-    lastLeafScore = 0;
+    leafState.lastLeafScore = 0;
     ClearHistoryTable();
     ResetAllocationCounters();
     FollowFrontEnd();
@@ -301,14 +301,14 @@ TEST_F(SearchTest, QuiesceStandsPatAndResolvesCaptures) {
   // Below beta with no capture the stand pat itself comes back, even below alpha.
   stats = SearchStats{};
   const int16_t standPat = Quiesce(-16000, 16000, &line, -2, 0, 0, 0);
-  EXPECT_EQ(standPat, lastLeafScore);
+  EXPECT_EQ(standPat, leafState.lastLeafScore);
   EXPECT_EQ(Quiesce(15000, 15999, &line, -2, 0, 0, 0), standPat);
   EXPECT_EQ(stats.quiesceNodes, 0u);
 
   // A hanging queen: the capture is found and becomes the line.
   Position("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   ScoreLeaf(-2, 0, 0, 0);
-  const int16_t before = lastLeafScore;
+  const int16_t before = leafState.lastLeafScore;
   const int16_t score = Quiesce(-16000, 16000, &line, -2, 0, 0, 0);
   EXPECT_GT(score, before + 500);
   ASSERT_NE(line, nullptr);
@@ -711,7 +711,7 @@ TEST_F(SearchTest, AReducedMoveThatBeatsAlphaIsSearchedAgainAtFullDepth) {
       UnmakeMove();
     }
     // Nothing in the cut-offs evaluates a leaf, so the reduction sees this score.
-    lastLeafScore = -16000;
+    leafState.lastLeafScore = -16000;
     PathMove* line = nullptr;
     const int16_t score = AlphaBeta(3, -16000, 16000, &line);
     EXPECT_EQ(score, 0);

@@ -71,7 +71,7 @@ void CoordinateText(const Move& move, char* text) {
   text[n++] = static_cast<char>('0' + RankOf(move.from));
   text[n++] = FileLetter(move.to);
   text[n++] = static_cast<char>('0' + RankOf(move.to));
-  if (move.flags & kPromotion) text[n++] = pieceLetters[move.promotion & ~1];
+  if (move.flags & kPromotion) text[n++] = textLetters.pieceLetters[move.promotion & ~1];
   text[n] = '\0';
 }
 
