@@ -83,7 +83,9 @@ bool Sd() {
 bool Protover() {
   // A GUI of the protocol's second version reads thinking lines it has not asked for
   // (ChessX shows them without post), so they come back on unless post or nopost chose.
-  if (!modes.postChosen) modes.postThinking = 1;
+  int version = 0;
+  ReadNumbers(AfterWord(input.inputLine, "protover"), &version, 1);
+  if (version >= 2 && !modes.postChosen) modes.postThinking = 1;
   printf("feature colors=1\n");
   printf("feature myname=\"Torvane %s by the Torvane developers\"\n", kVersionText);
   printf("feature time=1\n");

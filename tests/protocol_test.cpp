@@ -266,6 +266,7 @@ TEST(EngineTurns, ThinkingLinesFollowTheProtocolVersion) {
   const Case cases[] = {{"", true},
                         {"xboard\n", false},
                         {"xboard\nprotover 2\n", true},
+                        {"xboard\nprotover 1\n", false},
                         {"xboard\npost\n", true},
                         {"xboard\nnopost\nprotover 2\n", false},
                         {"post\nxboard\n", true}};
