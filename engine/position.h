@@ -26,3 +26,7 @@ uint8_t CastlingRightsFromBoard(uint8_t wanted);
 // Recomputes board, lists, index, material, piece-square sums and key from scratch
 // and compares them with the running values; returns false and fills `why` on a mismatch.
 bool PositionIsConsistent(char* why, size_t size);
+
+// True when `move` is a legal move of the current position. Reads the board only and
+// leaves every other state (check analysis, counters, history texts) untouched.
+bool IsPlayableMove(const Move& move);

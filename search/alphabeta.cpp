@@ -8,6 +8,7 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
+#include "engine/position.h"
 #include "eval/leaf.h"
 #include "search/ordering.h"
 #include "search/output.h"

@@ -4,6 +4,7 @@
 #include "engine/keys.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
+#include "engine/position.h"
 #include "eval/leaf.h"
 #include "search/ordering.h"
 #include "search/search.h"

@@ -95,9 +95,6 @@ void ClearHistoryTable();
 // Adds 2^depth to the counter of `move` for `colour`, wrapping at 16 bits; depths
 // whose power does not fit the counter add nothing.
 void AddHistory(int colour, const Move& move, int depth);
-// True when `move` is a legal move of the current position. Reads the board only and
-// leaves every other state (check analysis, counters, history texts) untouched.
-bool IsPlayableMove(const Move& move);
 
 // The scores of the searches are 16-bit; negating one is a 16-bit result on purpose.
 inline int16_t Negate(int score) {
