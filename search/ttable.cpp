@@ -116,6 +116,9 @@ bool InitTranspositionTable(bool report) {
 }
 
 void InitMovePacking() {
+  // The packed entries keep their file-major order (a1 0, a2 1, b1 8): it is the stored
+  // format. The bitboards count rank by rank (a1 0, b1 1), so that along every ray the bit
+  // order follows the board's square order.
   for (int file = 1; file <= 8; file++)
     for (int rank = 1; rank <= 8; rank++) {
       const int index = 8 * (file - 1) + (rank - 1);
