@@ -7,25 +7,28 @@
 
 KeyTables keyTables;
 
-static uint64_t randomState;  // 48 bits
-static bool seedFixed;
-static uint32_t fixedSeed;
+// The drand48-style generator the keys are drawn from, and the seed a test may fix.
+static struct KeyGenerator {
+  uint64_t randomState;  // 48 bits
+  bool seedFixed;
+  uint32_t fixedSeed;
+} keyGenerator;
 
 void SeedHashRandom(uint32_t seed) {
-  randomState = (static_cast<uint64_t>(seed) << 16) | 0x330E;
+  keyGenerator.randomState = (static_cast<uint64_t>(seed) << 16) | 0x330E;
 }
 
 double HashRandom() {
   constexpr uint64_t kMultiplier = 0x5DEECE66DULL;
   constexpr uint64_t kMask48 = (1ULL << 48) - 1;
-  randomState = (kMultiplier * randomState + 11) & kMask48;
+  keyGenerator.randomState = (kMultiplier * keyGenerator.randomState + 11) & kMask48;
   // 48 bits fit a double's mantissa, so the quotient is exact, as in drand48.
-  return static_cast<double>(randomState) / 281474976710656.0;
+  return static_cast<double>(keyGenerator.randomState) / 281474976710656.0;
 }
 
 void FixHashSeed(uint32_t seed) {
-  seedFixed = true;
-  fixedSeed = seed;
+  keyGenerator.seedFixed = true;
+  keyGenerator.fixedSeed = seed;
 }
 
 static uint64_t DrawKeyWord() {
@@ -53,7 +56,8 @@ static const PieceTableName pieceTables[6] = {
 };
 
 void InitHashKeys() {
-  SeedHashRandom(seedFixed ? fixedSeed : static_cast<uint32_t>(time(nullptr)));
+  SeedHashRandom(keyGenerator.seedFixed ? keyGenerator.fixedSeed
+                                        : static_cast<uint32_t>(time(nullptr)));
   for (int file = 1; file <= 8; file++) {
     for (int rank = 1; rank <= 8; rank++) {
       const Square square = MakeSquare(file, rank);

@@ -109,18 +109,20 @@ static constexpr SquareTable kingTableEndgame = {{
 
 // Working copies of the scaled tables; they start equal to the stored values, and
 // the endgame pair stays unscaled until the first scaling in the endgame phase.
-static SquareTable pawnMiddlegameScaled = pawnTableMiddlegame;
-static SquareTable pawnEndgameScaled = pawnTableEndgame;
-static SquareTable rookScaled = rookTable;
-static SquareTable kingMiddlegameScaled = kingTableMiddlegame;
-static SquareTable kingEndgameScaled = kingTableEndgame;
+static struct ScaledTables {
+  SquareTable pawnMiddlegameScaled = pawnTableMiddlegame;
+  SquareTable pawnEndgameScaled = pawnTableEndgame;
+  SquareTable rookScaled = rookTable;
+  SquareTable kingMiddlegameScaled = kingTableMiddlegame;
+  SquareTable kingEndgameScaled = kingTableEndgame;
+} scaled;
 
 // The table each kind (pawn .. king) reads in the middlegame and in the endgame.
 static const SquareTable* const phaseTables[2][6] = {
-    {&pawnMiddlegameScaled, &knightTable, &bishopTable, &rookScaled, &queenTableMiddlegame,
-     &kingMiddlegameScaled},
-    {&pawnEndgameScaled, &knightTable, &bishopTable, &rookScaled, &queenTableEndgame,
-     &kingEndgameScaled},
+    {&scaled.pawnMiddlegameScaled, &knightTable, &bishopTable, &scaled.rookScaled,
+     &queenTableMiddlegame, &scaled.kingMiddlegameScaled},
+    {&scaled.pawnEndgameScaled, &knightTable, &bishopTable, &scaled.rookScaled, &queenTableEndgame,
+     &scaled.kingEndgameScaled},
 };
 
 // Stored row (0-based) serving rank 1..8 for a colour: the far side first, so White's
@@ -176,12 +178,12 @@ void ScalePieceSquareTables() {
   const uint16_t pawn = pieceWeights.pieceValue[kPawn | kWhite];
   evalState.tableScale = pawn == 0 ? 1 : 1000 / pawn;
   if (evalState.tableScale < 1) evalState.tableScale = 1;
-  ScaleTable(pawnTableMiddlegame, pawnMiddlegameScaled);
-  ScaleTable(rookTable, rookScaled);
-  ScaleTable(kingTableMiddlegame, kingMiddlegameScaled);
+  ScaleTable(pawnTableMiddlegame, scaled.pawnMiddlegameScaled);
+  ScaleTable(rookTable, scaled.rookScaled);
+  ScaleTable(kingTableMiddlegame, scaled.kingMiddlegameScaled);
   if (evalState.endgameReached) {
-    ScaleTable(pawnTableEndgame, pawnEndgameScaled);
-    ScaleTable(kingTableEndgame, kingEndgameScaled);
+    ScaleTable(pawnTableEndgame, scaled.pawnEndgameScaled);
+    ScaleTable(kingTableEndgame, scaled.kingEndgameScaled);
   }
 }
 
