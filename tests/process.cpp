@@ -79,6 +79,21 @@ std::string CommandLine(const std::string& program, const std::vector<std::strin
   return line;
 }
 
+// Starts `program` with the given standard handles (inherited) in `directory` (null: this
+// one).
+bool StartChild(const std::string& program, const std::vector<std::string>& arguments, HANDLE in,
+                HANDLE out, HANDLE err, const char* directory, PROCESS_INFORMATION* child) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  std::string commandLine = CommandLine(program, arguments);
+  return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, directory,
+                        &startup, child);
+}
+
 HANDLE OpenInherited(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, &inherit,
@@ -123,16 +138,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   HANDLE in = OpenInherited(inputPath, false);
   HANDLE out = OpenInherited(outputPath, true);
   HANDLE err = OpenInherited(errorsPath, true);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
   PROCESS_INFORMATION child{};
-  std::string commandLine = CommandLine(program, arguments);
-  const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, directory.c_str(), &startup, &child);
+  const bool started = StartChild(program, arguments, in, out, err, directory.c_str(), &child);
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);
@@ -201,16 +208,8 @@ EngineSession::EngineSession(const std::vector<std::string>& arguments) {
   if (!CreatePipe(&fromEngine_, &childOut, &inherit, 0)) return;
   SetHandleInformation(toEngine_, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(fromEngine_, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childIn;
-  startup.hStdOutput = childOut;
-  startup.hStdError = childOut;
   PROCESS_INFORMATION child{};
-  std::string commandLine = CommandLine(program, arguments);
-  started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                            nullptr, &startup, &child);
+  started_ = StartChild(program, arguments, childIn, childOut, childOut, nullptr, &child);
   CloseHandle(childIn);
   CloseHandle(childOut);
   if (!started_) return;
