@@ -155,7 +155,9 @@ TEST(GuiSessions, PyChessGameKeepsBlackToMoveThroughEveryEdit) {
 }
 
 TEST(GuiSessions, PyChessAnalysisDeepensWithoutMoves) {
-  const EngineRun run = ReplayToEngine(Session("pychess-analysis.txt"), 1.0);
+  // PyChess let the analysis run 2.9 s; all of it, so that a busy machine (or wine) still
+  // gets past depth 5.
+  const EngineRun run = ReplayToEngine(Session("pychess-analysis.txt"), 3.0);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(MoveLines(run.output).empty()) << run.output;
   // The empty board PyChess sends after exit is refused, quoted (PyChess then shows no
