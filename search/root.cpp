@@ -57,6 +57,60 @@ static void PutTableMoveFirst(Move* list, int count) {
   }
 }
 
+// The first root move of iteration `d`, in an aspiration window of one pawn around the
+// previous score. A fail high is searched again with the window open above; a fail low one
+// ply deeper, and the iteration takes that number (*d grows by one). A search that the
+// stop cut short (the hard limit, or an error) returns the unwinding score, not a value:
+// the previous iteration's move and score stand, and the depth stored at the finish is
+// that iteration's. Returns the new best score.
+static int16_t SearchFirstRootMove(int* d, int16_t score) {
+  int lower = -kInfinity;
+  int upper = kInfinity;
+  if (*d > 1) {
+    const int pawn = pieceWeights.pieceValue[kPawn | kWhite];
+    lower = static_cast<int16_t>(score - pawn);
+    upper = static_cast<int16_t>(score + pawn);
+  }
+  const bool stoppedBefore = searchRun.stopSearch != 0;
+  const int16_t previousScore = score;
+  const int iterationDepth = *d;
+  const int16_t v = SearchRootMove(0, *d - 1, lower, upper);
+  if (searchRun.stopSearch && !stoppedBefore) return *d == 1 ? 0 : previousScore;
+  if (v >= upper && !searchRun.stopSearch) {
+    PrintThinkingLine(*d, v, searchRun.rootPaths[0]);
+    score = SearchRootMove(0, *d - 1, v, kInfinity);
+    return searchRun.stopSearch ? previousScore : score;
+  }
+  if (v <= lower && !searchRun.stopSearch) {
+    PrintThinkingLine(*d + 1, v, searchRun.rootPaths[0]);
+    ++*d;
+    score = SearchRootMove(0, *d - 1, -kInfinity, v);
+    if (searchRun.stopSearch) {
+      *d = iterationDepth;
+      return previousScore;
+    }
+    return score;
+  }
+  if (PastDeadline()) searchRun.stopSearch = 1;
+  PrintThinkingLine(*d, v, searchRun.rootPaths[0]);
+  return (searchRun.stopSearch && *d == 1) ? 0 : v;
+}
+
+// A later root move: a null-window test against the best score; a move that beats it is
+// searched fully and leads, unless the stop cut its full search short. Returns the new best
+// score.
+static int16_t SearchLaterRootMove(Move* list, int i, int d, int16_t score) {
+  const int16_t v = SearchRootMove(i, d - 1, score, score + 1);
+  if (v > score && !searchRun.stopSearch) {
+    const int16_t full = SearchRootMove(i, d - 1, v, kInfinity);
+    if (!searchRun.stopSearch) {
+      MoveToFront(list, i);
+      return full;
+    }
+  }
+  return score;
+}
+
 SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
   const int8_t maxDepth = limits.depthLimit;
   // Step 1. A clean start; the search always plays for the side to move.
@@ -130,60 +184,17 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
       // Step 9. The move is searched even when time has just run out.
       MakeMove(list[i], searchRun.textForm);
       if (PastDeadline()) searchRun.stopSearch = 1;
-      if (i == 0) {
-        // Step 10. Aspiration window of one pawn around the previous score.
-        int lower = -kInfinity;
-        int upper = kInfinity;
-        if (d > 1) {
-          const int pawn = pieceWeights.pieceValue[kPawn | kWhite];
-          lower = static_cast<int16_t>(score - pawn);
-          upper = static_cast<int16_t>(score + pawn);
-        }
-        // A search that the stop cut short (the hard limit, or an error) returns the
-        // unwinding score, not a value: the previous iteration's move and score stand,
-        // and the depth stored at the finish is that iteration's.
-        const bool stoppedBefore = searchRun.stopSearch != 0;
-        const int16_t previousScore = score;
-        const int iterationDepth = d;
-        const int16_t v = SearchRootMove(0, d - 1, lower, upper);
-        if (searchRun.stopSearch && !stoppedBefore) {
-          score = d == 1 ? 0 : previousScore;
-        } else if (v >= upper && !searchRun.stopSearch) {
-          PrintThinkingLine(d, v, searchRun.rootPaths[0]);
-          score = SearchRootMove(0, d - 1, v, kInfinity);
-          if (searchRun.stopSearch) score = previousScore;
-        } else if (v <= lower && !searchRun.stopSearch) {
-          // A fail low is searched one ply deeper and the iteration takes that number.
-          PrintThinkingLine(d + 1, v, searchRun.rootPaths[0]);
-          d++;
-          score = SearchRootMove(0, d - 1, -kInfinity, v);
-          if (searchRun.stopSearch) {
-            score = previousScore;
-            d = iterationDepth;
-          }
-        } else {
-          if (PastDeadline()) searchRun.stopSearch = 1;
-          score = (searchRun.stopSearch && d == 1) ? 0 : v;
-          PrintThinkingLine(d, v, searchRun.rootPaths[0]);
-        }
-      } else {
-        // Step 11. Null-window test; a move that beats the best is searched fully and leads,
-        // unless the stop cut its full search short.
-        const int16_t v = SearchRootMove(i, d - 1, score, score + 1);
-        if (v > score && !searchRun.stopSearch) {
-          const int16_t full = SearchRootMove(i, d - 1, v, kInfinity);
-          if (!searchRun.stopSearch) {
-            score = full;
-            MoveToFront(list, i);
-          }
-        }
-      }
-      // Step 12. Take the move back; a stop or the deadline ends the iteration.
+      // Step 10. The first move in an aspiration window, the others by a null-window test.
+      if (i == 0)
+        score = SearchFirstRootMove(&d, score);
+      else
+        score = SearchLaterRootMove(list, i, d, score);
+      // Step 11. Take the move back; a stop or the deadline ends the iteration.
       UnmakeMove();
       if (PastDeadline() || (limits.interrupted != nullptr && limits.interrupted()))
         searchRun.stopSearch = 1;
       if (searchRun.stopSearch) break;
-      // Step 13. Nothing beats a mate at the shortest distance of this depth.
+      // Step 12. Nothing beats a mate at the shortest distance of this depth.
       if (score == kMate - d) {
         if (searchOptions.analyzeMode) {
           searchRun.analysisMateFound = 1;
@@ -194,7 +205,7 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
         }
       }
     }
-    // Step 14. End of the iteration.
+    // Step 13. End of the iteration.
     elapsed = WallClock() - searchRun.searchStartTime;
     if (!(list[0].flags & kCapture)) AddHistory(position.sideToMove, list[0], d);
     if (!searchOptions.analyzeMode && score <= -kMateBound) {
