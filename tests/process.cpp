@@ -99,6 +99,21 @@ HANDLE OpenInherited(const std::string& path, bool write) {
   return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, &inherit,
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+#else
+// The exit code of the child once it has ended, or -1 when it did not end normally; one
+// still running at the deadline is killed.
+int WaitForExit(pid_t pid, Clock::time_point deadline) {
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && MillisecondsLeft(deadline) > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 #endif
 
 }  // namespace
@@ -181,16 +196,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     return run;
   }
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && MillisecondsLeft(deadline) > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  } else if (WIFEXITED(status)) {
-    run.exitCode = WEXITSTATUS(status);
-  }
+  run.exitCode = WaitForExit(pid, deadline);
   run.output = ReadWholeFile(outputPath);
   run.errors = ReadWholeFile(errorsPath);
 #endif
@@ -322,16 +328,7 @@ int EngineSession::Finish(int timeoutMs) {
   close(toEngine_);
   while (MillisecondsLeft(deadline) > 0 && ReadSome(MillisecondsLeft(deadline))) {
   }
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = waitpid(pid_, &status, WNOHANG)) == 0 && MillisecondsLeft(deadline) > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (ended == 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-  } else if (WIFEXITED(status)) {
-    code = WEXITSTATUS(status);
-  }
+  code = WaitForExit(pid_, deadline);
   close(fromEngine_);
 #endif
   return code;
