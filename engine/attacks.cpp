@@ -72,31 +72,33 @@ void AnalyseChecks() {
   checks.checkCount = static_cast<uint8_t>(count);
 }
 
-// Whether the first piece along ray `ray` from `square` is a slider of `sliders` kind of
-// `colour`; `candidates` holds every square where one may stand. A ray with none of them (a
-// ray of no squares among those) is not looked at.
-static inline bool RayAttacks(Square square, int ray, uint64_t candidates, Piece sliders,
-                              int colour) {
-  if (!(masks.rayMasks[square][ray].squares & candidates)) return false;
-  const Piece p = position.board[FirstOccupied(square, ray)];
-  return (p & sliders) && (p & 1) == colour;
+// Whether the first piece along ray `ray` from `square` among `occupied` is one of
+// `attackers`, the sliders of the ray's kind that may attack. A ray with none of them
+// (a ray of no squares among those) is not looked at.
+static inline bool RayAttacks(Square square, int ray, uint64_t attackers, uint64_t occupied) {
+  if (!(masks.rayMasks[square][ray].squares & attackers)) return false;
+  return (attackers >> FirstStop(square, ray, occupied)) & 1;
 }
 
-bool IsSquareAttacked(Square square, int colour) {
+bool SquareAttackedAfter(Square square, int colour, uint64_t occupied, uint64_t taken) {
   // The cheap single-square tests come first; the answer does not depend on the order.
   const Square* pawnFrom = geometry.pawnCaptureTargets[1 - colour][square];
   const Piece pawn = static_cast<Piece>(kPawn | colour);
-  if (position.board[pawnFrom[0]] == pawn || position.board[pawnFrom[1]] == pawn) return true;
-  if ((masks.knightMasks[square] & position.pieceBits[kKnight | colour]) |
-      (masks.kingMasks[square] & position.pieceBits[kKing | colour]))
+  for (int k = 0; k < 2; k++)
+    if (position.board[pawnFrom[k]] == pawn && !(taken & SquareBit(pawnFrom[k]))) return true;
+  if (((masks.knightMasks[square] & position.pieceBits[kKnight | colour]) |
+       (masks.kingMasks[square] & position.pieceBits[kKing | colour])) &
+      ~taken)
     return true;
-  const uint64_t diagonalSliders = DiagonalSliders(colour);
-  const uint64_t orthogonalSliders = OrthogonalSliders(colour);
+  const uint64_t diagonalSliders = DiagonalSliders(colour) & ~taken;
+  const uint64_t orthogonalSliders = OrthogonalSliders(colour) & ~taken;
   for (int i = 0; i < 4; i++) {
-    if (RayAttacks(square, kDiagonalRays + i, diagonalSliders, kDiagonalSlider, colour))
-      return true;
-    if (RayAttacks(square, kOrthogonalRays + i, orthogonalSliders, kOrthogonalSlider, colour))
-      return true;
+    if (RayAttacks(square, kDiagonalRays + i, diagonalSliders, occupied)) return true;
+    if (RayAttacks(square, kOrthogonalRays + i, orthogonalSliders, occupied)) return true;
   }
   return false;
+}
+
+bool IsSquareAttacked(Square square, int colour) {
+  return SquareAttackedAfter(square, colour, position.occupied, 0);
 }

@@ -22,6 +22,11 @@ extern CheckAnalysis checks;
 
 // Finds the pieces checking the side to move and its pinned pieces.
 void AnalyseChecks();
+// True when a piece of `colour` attacks `square` with the pieces standing on `occupied`,
+// the pieces on `taken` left out: the board as a move being tried would leave it, asked
+// without changing the board. `occupied` differs from the board's only by squares a move
+// empties or fills, and `taken` holds the square a captured piece stands on.
+bool SquareAttackedAfter(Square square, int colour, uint64_t occupied, uint64_t taken);
 // True when a piece of `colour` attacks `square` on the current board.
 bool IsSquareAttacked(Square square, int colour);
 
@@ -32,10 +37,13 @@ inline constexpr bool kRayUp[8] = {true, true, false, false, true, false, true, 
 // The first square from `from` along ray `ray` that holds a piece; when none does, the
 // ray's end: its last square, empty, or `from` itself for a ray of no squares. Found in
 // one step, without a walk whose end the processor would have to guess.
-inline int FirstStop(Square from, int ray) {
+inline int FirstStop(Square from, int ray, uint64_t occupied) {
   const RayMask& mask = masks.rayMasks[from][ray];
-  const uint64_t stops = (mask.squares & position.occupied) | mask.end;
+  const uint64_t stops = (mask.squares & occupied) | mask.end;
   return kRayUp[ray] ? __builtin_ctzll(stops) : 63 - __builtin_clzll(stops);
+}
+inline int FirstStop(Square from, int ray) {
+  return FirstStop(from, ray, position.occupied);
 }
 inline Square FirstOccupied(Square from, int ray) {
   return SquareOfBit(FirstStop(from, ray));

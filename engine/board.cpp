@@ -12,7 +12,7 @@ PieceLetters textLetters;
 GameHistory history;
 EngineCounters counters;
 PieceWeights pieceWeights;
-void (*allocationFailureHandler)();
+BlockStore blockStore;
 
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t orthogonalOffsets[4] = {16, -16, 1, -1};
@@ -24,7 +24,7 @@ Masks masks;
 void* AllocateOrDie(size_t bytes) {
   void* block = malloc(bytes);
   if (block == nullptr) {
-    if (allocationFailureHandler != nullptr) allocationFailureHandler();
+    if (blockStore.allocationFailureHandler != nullptr) blockStore.allocationFailureHandler();
     abort();
   }
   return block;
@@ -35,23 +35,24 @@ void ResetAllocationCounters() {
   counters.allocatedPathMoves = 0;
 }
 
-// The blocks waiting for a request of their size, each holding the next one's address.
-static void* waitingBlocks[kRecycledWords + 1];
+void SetAllocationFailureHandler(void (*handler)()) {
+  blockStore.allocationFailureHandler = handler;
+}
 
 void* TakeBlock(size_t words) {
-  void* block = waitingBlocks[words];
+  void* block = blockStore.waitingBlocks[words];
   if (block == nullptr) return AllocateOrDie(words * 8);
-  waitingBlocks[words] = *static_cast<void**>(block);
+  blockStore.waitingBlocks[words] = *static_cast<void**>(block);
   return block;
 }
 
 void GiveBackBlock(void* block, size_t words) {
-  *static_cast<void**>(block) = waitingBlocks[words];
-  waitingBlocks[words] = block;
+  *static_cast<void**>(block) = blockStore.waitingBlocks[words];
+  blockStore.waitingBlocks[words] = block;
 }
 
 void ReleaseWaitingBlocks() {
-  for (void*& first : waitingBlocks) {
+  for (void*& first : blockStore.waitingBlocks) {
     while (first != nullptr) {
       void* next = *static_cast<void**>(first);
       free(first);

@@ -112,10 +112,14 @@ struct GameHistory {
   uint16_t lastIrreversiblePly[kMaxPly];
   Move historyMove[kMaxPly];
   char historyText[kMaxPly][10];
+  // Difference between the running key and KeyFromScratch, fixed for a game: the folds of
+  // the set-up's castling keys.
+  HashKey setupKeyOffset;
 };
 
 // The position: the mailbox and what is kept beside it (piece lists, kings, material and
-// piece-square sums, the bitboard index), changed together by make, unmake and set-up.
+// piece-square sums, the bitboard index), changed together by the four changes of
+// engine/position.h, of which make, unmake and set-up are built.
 struct Position {
   Piece board[kBoardCells];
   PieceEntry pieceList[2][kMaxPieces];
@@ -130,9 +134,7 @@ struct Position {
   // The occupied squares, one bit each (a1 is bit 0, b1 bit 1, h8 bit 63), kept beside the
   // board so that the first piece along a ray is found without walking to it.
   uint64_t occupied;
-  // The squares of the pieces of each code. A move tried on the board to test the king's
-  // safety updates only the sets the attack test reads: the occupied squares and the set
-  // of the piece it takes.
+  // The squares of the pieces of each code.
   uint64_t pieceBits[128];
   // What pieceSquareSum holds beyond the from-scratch sums since SumEvalTables: minus the
   // values of pieces placed since, plus castling bonuses and capture points (the last two
@@ -276,17 +278,24 @@ void InitPieceLetters();
 // The live allocation counters start again from 0 with each new game.
 void ResetAllocationCounters();
 
-// malloc that never returns null: on failure it calls allocationFailureHandler, which
-// the program sets (the engine reports the failure and ends the process there) and
-// which must not return; without one the process aborts.
-void* AllocateOrDie(size_t bytes);
-extern void (*allocationFailureHandler)();
-
 // Blocks that the search asks for and gives back millions of times (move lists, line
 // nodes) are recycled: a block given back waits in a list of its size for the next
 // request of that size, and only a size with none waiting goes to the heap. Sizes are
 // counted in 8-byte words, from 1 to kRecycledWords.
 constexpr size_t kRecycledWords = 260;
+struct BlockStore {
+  // The blocks waiting for a request of their size, each holding the next one's address.
+  void* waitingBlocks[kRecycledWords + 1];
+  // Called when the heap has no memory left; set by the program (which reports the
+  // failure and ends the process there) and must not return. Without one the process
+  // aborts.
+  void (*allocationFailureHandler)();
+};
+extern BlockStore blockStore;
+
+// malloc that never returns null: see allocationFailureHandler.
+void* AllocateOrDie(size_t bytes);
+void SetAllocationFailureHandler(void (*handler)());
 void* TakeBlock(size_t words);
 void GiveBackBlock(void* block, size_t words);
 // Frees the blocks given back; only for a process that runs many games (the fuzz target),

@@ -78,21 +78,11 @@ inline bool AddPawnMove(Sink& sink, Square from, Square to, Piece captured, int 
 inline bool EnPassantExposesKing(Square from, Square captureSquare, int side) {
   const Square king = position.kingSquare[side];
   if (RankOf(king) != RankOf(from)) return false;
-  const Piece mover = position.board[from];
-  const Piece victim = position.board[captureSquare];
-  const uint64_t wasOccupied = position.occupied;
-  position.board[from] = kEmpty;
-  position.board[captureSquare] = kEmpty;
-  position.occupied &= ~(SquareBit(from) | SquareBit(captureSquare));
-  bool exposed = false;
-  for (int i = 2; i < 4; i++) {  // orthogonal directions +1 and -1
-    const Piece p = position.board[FirstOccupied(king, kOrthogonalRays + i)];
-    if ((p & kOrthogonalSlider) && (p & 1) != side) exposed = true;
-  }
-  position.board[from] = mover;
-  position.board[captureSquare] = victim;
-  position.occupied = wasOccupied;
-  return exposed;
+  const uint64_t occupied = position.occupied & ~(SquareBit(from) | SquareBit(captureSquare));
+  const uint64_t sliders = OrthogonalSliders(1 - side);
+  for (int i = 2; i < 4; i++)  // orthogonal directions +1 and -1
+    if ((sliders >> FirstStop(king, kOrthogonalRays + i, occupied)) & 1) return true;
+  return false;
 }
 
 // The en-passant capture of the pawn on `from` onto the current en-passant square, if the
@@ -232,21 +222,12 @@ inline void GenerateRayCaptures(MoveBuffer& b, Square from, uint64_t enemies, in
   }
 }
 
-// The king leaves the board, cells and occupied squares, while its destinations are tested
-// (a square behind it on a checking ray must count as attacked), and comes back.
-inline void LiftKing(Square king) {
-  position.board[king] = kEmpty;
-  position.occupied ^= SquareBit(king);
-}
-inline void ReturnKing(Square king, int side) {
-  position.board[king] = static_cast<Piece>(kKing | side);
-  position.occupied ^= SquareBit(king);
-}
-
-// Whether the king may step in `direction` onto `to`; the king is off the board, so a
-// square behind it on a checking ray counts as attacked. Steps along a checking ray are
+// Whether the king may step in `direction` onto `to`. The attack test sees the board
+// without the king (`withoutKing`), so that a square behind it on a checking ray counts
+// as attacked. Steps along a checking ray are
 // ruled out at once: towards a slider onto an empty square, or away from it.
-inline bool KingStepAllowed(Square to, int direction, bool capture, int enemy) {
+inline bool KingStepAllowed(Square to, int direction, bool capture, int enemy,
+                            uint64_t withoutKing) {
   const int d0 = checks.checkers[0].direction;
   const int d1 = checks.checkers[1].direction;
   if (capture) {
@@ -254,22 +235,25 @@ inline bool KingStepAllowed(Square to, int direction, bool capture, int enemy) {
   } else if (direction == d0 || direction == -d0 || direction == d1 || direction == -d1) {
     return false;
   }
-  return !IsSquareAttacked(to, enemy);
+  return !SquareAttackedAfter(to, enemy, withoutKing, 0);
 }
 
 // The king's directions: orthogonal ones first, then diagonal ones.
 constexpr int16_t kKingOffsets[8] = {16, -16, 1, -1, 17, 15, -15, -17};
 
-// The king's steps; the king is off the board.
+// The king's steps.
 template <class Sink>
 inline bool AddKingSteps(Sink& sink, Square king, int enemy) {
+  const uint64_t withoutKing = position.occupied ^ SquareBit(king);
   for (int16_t offset : kKingOffsets) {
     const Square to = static_cast<Square>(king + offset);
     const Piece p = position.board[to];
     if (p == kEmpty) {
-      if (KingStepAllowed(to, offset, false, enemy) && sink.Add(king, to, 0, 0, 0)) return true;
+      if (KingStepAllowed(to, offset, false, enemy, withoutKing) && sink.Add(king, to, 0, 0, 0))
+        return true;
     } else if (IsEnemy(p, enemy)) {
-      if (KingStepAllowed(to, offset, true, enemy) && sink.Add(king, to, p, 0, kCapture))
+      if (KingStepAllowed(to, offset, true, enemy, withoutKing) &&
+          sink.Add(king, to, p, 0, kCapture))
         return true;
     }
   }
@@ -277,7 +261,8 @@ inline bool AddKingSteps(Sink& sink, Square king, int enemy) {
 }
 
 // Castling short, then long, out of check only; the rights guarantee king and rook on
-// their squares.
+// their squares. Out of check, the king's own square hides no attack on the squares it
+// crosses and lands on, so these are tested with the king where it stands.
 template <class Sink>
 inline bool AddCastlings(Sink& sink, int side) {
   if (checks.checkCount != 0) return false;
@@ -289,15 +274,10 @@ inline bool AddCastlings(Sink& sink, int side) {
          sink.Add(home, static_cast<Square>(home - 2), 0, 0, kLongCastling);
 }
 
+// Steps, then castling.
 template <class Sink>
 bool GenerateKingMoves(Sink& sink, Square king, int side) {
-  // Step 1. The king leaves the board while its destinations are tested.
-  LiftKing(king);
-  // Step 2. Steps, then castling.
-  const bool stopped = AddKingSteps(sink, king, 1 - side) || AddCastlings(sink, side);
-  // Step 3. The king back on its square.
-  ReturnKing(king, side);
-  return stopped;
+  return AddKingSteps(sink, king, 1 - side) || AddCastlings(sink, side);
 }
 
 // One kind of ray: the offsets of its four directions and the sliders that move along it.
@@ -495,13 +475,13 @@ void GenerateCaptures(Move** list, int* count) {
         }
       } else if (piece & kKing) {
         if (!(masks.kingMasks[from] & enemies)) continue;
-        LiftKing(from);
+        const uint64_t withoutKing = position.occupied ^ SquareBit(from);
         for (int16_t offset : kKingOffsets) {
           const Square to = static_cast<Square>(from + offset);
-          if (IsEnemy(position.board[to], enemy) && KingStepAllowed(to, offset, true, enemy))
+          if (IsEnemy(position.board[to], enemy) &&
+              KingStepAllowed(to, offset, true, enemy, withoutKing))
             b.Add(from, to, position.board[to], 0, kCapture);
         }
-        ReturnKing(from, side);
       } else {
         if (piece & kDiagonalSlider)
           GenerateRayCaptures(b, from, enemies, kDiagonalRays, diagonalOffsets);

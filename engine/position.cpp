@@ -8,28 +8,17 @@
 #include "engine/keys.h"
 #include "engine/movegen.h"
 
-// Difference between the running key and KeyFromScratch, fixed for a game.
-static HashKey setupKeyOffset;
-
 bool PutPiece(Piece piece, Square square) {
   const int colour = piece & 1;
-  const uint8_t i = position.pieceCount[colour];
-  if (i >= kMaxPieces) return false;
-  // Step 1. Board, list entry, index, king square and material.
-  position.board[square] = piece;
-  position.occupied |= SquareBit(square);
-  position.pieceBits[piece] |= SquareBit(square);
-  position.pieceIndex[square] = i;
-  position.pieceList[colour][i] = PieceEntry{square, piece};
-  position.pieceCount[colour] = static_cast<uint8_t>(i + 1);
-  if (piece & kKing) position.kingSquare[colour] = square;
-  position.material[colour] += pieceWeights.pieceValue[piece & 127];
-  // Step 2. Drift and key; the sums wait for a recount, the drift records what they lack.
-  position.pieceSquareDrift[colour] =
-      static_cast<int16_t>(position.pieceSquareDrift[colour] - GetEvalTable(piece, colour)[square]);
-  const HashKey* keys = GetHashTable(piece, colour);
+  if (position.pieceCount[colour] >= kMaxPieces) return false;
   HashKey& key = CurrentKey();
-  XorKey(key, keys[square]);
+  AddPiece(piece, square, &key);
+  // A set-up's sums wait for the recount before the first search, whose tables depend on
+  // the phase: the square's value comes out again, and the drift records what they lack.
+  const int16_t value = GetEvalTable(piece, colour)[square];
+  position.pieceSquareSum[colour] = static_cast<int16_t>(position.pieceSquareSum[colour] - value);
+  position.pieceSquareDrift[colour] =
+      static_cast<int16_t>(position.pieceSquareDrift[colour] - value);
   if (!position.hashKeysIncludeCastling) {
     // The first placement of the process grants all four rights with their keys.
     history.castlingRights[history.ply] = kAllCastling;
@@ -56,6 +45,30 @@ void SetupInitialPosition() {
   }
 }
 
+void RecountMaterial() {
+  for (int colour = kBlack; colour <= kWhite; colour++) {
+    position.material[colour] = 0;
+    for (int i = 0; i < position.pieceCount[colour]; i++)
+      position.material[colour] += pieceWeights.pieceValue[position.pieceList[colour][i].piece];
+  }
+}
+
+// Sum of the colour's table values over its list; wraps at 16 bits on purpose.
+static int16_t ListSum(int colour) {
+  int16_t sum = 0;
+  for (int i = 0; i < position.pieceCount[colour]; i++) {
+    const PieceEntry& entry = position.pieceList[colour][i];
+    sum = static_cast<int16_t>(sum + GetEvalTable(entry.piece, colour)[entry.square]);
+  }
+  return sum;
+}
+
+void RecountPieceSquareSums() {
+  position.pieceSquareDrift[kBlack] = position.pieceSquareDrift[kWhite] = 0;
+  position.pieceSquareSum[kWhite] = ListSum(kWhite);
+  position.pieceSquareSum[kBlack] = ListSum(kBlack);
+}
+
 HashKey KeyFromScratch() {
   HashKey key{0, 0};
   for (int colour = kBlack; colour <= kWhite; colour++)
@@ -73,8 +86,8 @@ HashKey KeyFromScratch() {
 }
 
 void MarkSetupComplete() {
-  setupKeyOffset = KeyFromScratch();
-  XorKey(setupKeyOffset, CurrentKey());
+  history.setupKeyOffset = KeyFromScratch();
+  XorKey(history.setupKeyOffset, CurrentKey());
 }
 
 void SettlePosition(uint8_t rights, Square enPassant) {
@@ -161,7 +174,7 @@ bool PositionIsConsistent(char* why, size_t size) {
              false;
 #endif
   HashKey expected = KeyFromScratch();
-  XorKey(expected, setupKeyOffset);
+  XorKey(expected, history.setupKeyOffset);
   if (!SameKey(expected, CurrentKey()))
     return snprintf(why, size, "key differs at ply %d", history.ply), false;
   return true;
@@ -274,26 +287,10 @@ bool IsPlayableMove(const Move& move) {
     if (!diagonal && !orthogonal) return false;
   }
 
-  // The own king must not stand attacked afterwards: play the move on the board cells and
-  // on the bitboards the attack test reads (the occupied squares and the taken piece's
-  // squares), ask, and put them back.
-  const Piece taken = position.board[takenSquare];
-  const uint64_t takenBits = position.pieceBits[taken];
-  position.pieceBits[taken] &= ~SquareBit(takenSquare);
-  const uint64_t wasOccupied = position.occupied;
-  position.board[move.to] = piece;
-  position.board[move.from] = kEmpty;
-  position.occupied = (position.occupied & ~SquareBit(move.from)) | SquareBit(move.to);
-  if (takenSquare != move.to) {
-    position.board[takenSquare] = kEmpty;
-    position.occupied &= ~SquareBit(takenSquare);
-  }
+  // The own king must not stand attacked afterwards: asked of the board as the move would
+  // leave it, with the taken piece left out.
+  uint64_t occupied = (position.occupied & ~SquareBit(move.from)) | SquareBit(move.to);
+  if (takenSquare != move.to) occupied &= ~SquareBit(takenSquare);
   const Square king = (piece & kKing) ? move.to : position.kingSquare[side];
-  const bool exposed = IsSquareAttacked(king, enemy);
-  position.board[move.from] = piece;
-  position.board[move.to] = target;
-  if (takenSquare != move.to) position.board[takenSquare] = enemyPawn;
-  position.occupied = wasOccupied;
-  position.pieceBits[taken] = takenBits;
-  return !exposed;
+  return !SquareAttackedAfter(king, enemy, occupied, SquareBit(takenSquare));
 }

@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "engine/makemove.h"
+#include "engine/position.h"
 
 EvalState evalState;
 
@@ -158,11 +159,7 @@ void SetPieceValues() {
   }
   // The running material sums follow the new values: left at the old ones, every
   // capture after a change of phase would subtract a value that was never added.
-  for (int colour = kBlack; colour <= kWhite; colour++) {
-    position.material[colour] = 0;
-    for (int i = 0; i < position.pieceCount[colour]; i++)
-      position.material[colour] += pieceWeights.pieceValue[position.pieceList[colour][i].piece];
-  }
+  RecountMaterial();
 }
 
 static void ScaleTable(const SquareTable& stored, SquareTable& working) {
@@ -291,18 +288,6 @@ void FillEvalTables() {
   SumEvalTables();
 }
 
-// Sum of the colour's table values over its list; wraps at 16 bits on purpose.
-static int16_t ListSum(int colour) {
-  int16_t sum = 0;
-  for (int i = 0; i < position.pieceCount[colour]; i++) {
-    const PieceEntry& entry = position.pieceList[colour][i];
-    sum = static_cast<int16_t>(sum + GetEvalTable(entry.piece, colour)[entry.square]);
-  }
-  return sum;
-}
-
 void SumEvalTables() {
-  position.pieceSquareDrift[kBlack] = position.pieceSquareDrift[kWhite] = 0;
-  position.pieceSquareSum[kWhite] = ListSum(kWhite);
-  position.pieceSquareSum[kBlack] = ListSum(kBlack);
+  RecountPieceSquareSums();
 }

@@ -39,11 +39,15 @@ void LeavePlay() {
   play.forceMode = 1;
 }
 
-void (*endProcessHook)(int code);
+ProcessEnd processEnd;
+
+void SetEndProcessHook(void (*hook)(int code)) {
+  processEnd.endProcessHook = hook;
+}
 
 [[noreturn]] void EndProcess(int code) {
   fflush(stdout);
-  if (endProcessHook) endProcessHook(code);
+  if (processEnd.endProcessHook) processEnd.endProcessHook(code);
   exit(code);
 }
 
@@ -53,7 +57,7 @@ void (*endProcessHook)(int code);
 }
 
 void InstallFailureHandlers() {
-  allocationFailureHandler = EndOnFailedAllocation;
+  SetAllocationFailureHandler(EndOnFailedAllocation);
 }
 
 MoveTextForm OwnTextForm() {

@@ -63,10 +63,14 @@ void PrintBanner();
 void ReportAllocations();
 // Stops playing after an error: engineSide black, stopSearch and forceMode set.
 void LeavePlay();
-// Ends the process (quit, fatal errors). A test harness may take over the ending
-// through endProcessHook, which must not return.
+// Ends the process (quit, fatal errors). A test harness may take over the ending through
+// the hook, which must not return.
 [[noreturn]] void EndProcess(int code);
-extern void (*endProcessHook)(int code);
+struct ProcessEnd {
+  void (*endProcessHook)(int code);
+};
+extern ProcessEnd processEnd;
+void SetEndProcessHook(void (*hook)(int code));
 // Makes a failed allocation print its error line and end the process.
 void InstallFailureHandlers();
 // The form in which the front end writes moves: the engine's colour and force mode.

@@ -144,7 +144,7 @@ void EditPosition(int mover) {
   SettlePosition(CastlingRightsFromBoard(kAllCastling), kNoEnPassant);
   FinishGameSetUp();
   // Step 4. The diagram shows the side that moves first in this position.
-  position.sideToMove = static_cast<uint8_t>(mover);
+  SetSideToMove(mover);
   PrintBoard();
   if (PositionIsPlayable(mover)) {
     play.gameReady = true;

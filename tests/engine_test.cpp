@@ -273,10 +273,7 @@ TEST_F(PositionTest, MakeUnmakeRestoresEverything) {
     for (int code = 2; code < 128; code++)
       pieceWeights.pieceValue[code] = static_cast<uint16_t>(100 + code);
     SumEvalTables();
-    position.material[0] = position.material[1] = 0;
-    for (int colour = 0; colour < 2; colour++)
-      for (int i = 0; i < position.pieceCount[colour]; i++)
-        position.material[colour] += pieceWeights.pieceValue[position.pieceList[colour][i].piece];
+    RecountMaterial();
     const Snapshot before = TakeSnapshot();
     const PieceEntry lastBlack = position.pieceList[kBlack][position.pieceCount[kBlack] - 1];
     MakeMove(c.move, OwnTextForm());

@@ -188,14 +188,97 @@ TEST_F(MoveGenTest, IsSquareAttacked) {
   }
 }
 
-TEST_F(MoveGenTest, SquareBehindTheKingIsAttackedOnlyWithTheKingLifted) {
-  Place("4r2k/8/8/8/8/8/4K3/8 w - - 0 1");
-  EXPECT_FALSE(IsSquareAttacked(Sq("e1"), kBlack));
-  position.board[Sq("e2")] = kEmpty;
-  position.occupied ^= SquareBit(Sq("e2"));
-  EXPECT_TRUE(IsSquareAttacked(Sq("e1"), kBlack));
-  position.board[Sq("e2")] = kKing | kWhite;
-  position.occupied ^= SquareBit(Sq("e2"));
+// The attack test asked of the board as a tried move would leave it: squares emptied or
+// filled, a taken piece left out, the board itself untouched.
+TEST_F(MoveGenTest, SquareAttackedAfterATriedMove) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* square;
+    int colour;
+    std::vector<const char*> emptied, filled;
+    const char* taken;
+    bool attacked;
+  };
+  const Case cases[] = {
+      {"behind the king, king in place",
+       "4r2k/8/8/8/8/8/4K3/8 w - - 0 1",
+       "e1",
+       kBlack,
+       {},
+       {},
+       nullptr,
+       false},
+      {"behind the king, king lifted",
+       "4r2k/8/8/8/8/8/4K3/8 w - - 0 1",
+       "e1",
+       kBlack,
+       {"e2"},
+       {},
+       nullptr,
+       true},
+      {"a pinned piece leaves the line",
+       "4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1",
+       "e1",
+       kBlack,
+       {"e2"},
+       {"c3"},
+       nullptr,
+       true},
+      {"a piece steps into the line",
+       "4r2k/8/8/8/8/8/3B4/4K3 w - - 0 1",
+       "e1",
+       kBlack,
+       {"d2"},
+       {"e2"},
+       nullptr,
+       false},
+      {"the checking rook is taken",
+       "7k/8/8/8/4r3/8/2B5/4K3 w - - 0 1",
+       "e1",
+       kBlack,
+       {"c2"},
+       {},
+       "e4",
+       false},
+      {"the checking knight is taken",
+       "7k/8/8/8/8/3n4/8/3RK3 w - - 0 1",
+       "e1",
+       kBlack,
+       {"d1"},
+       {},
+       "d3",
+       false},
+      {"the checking pawn is taken en passant",
+       "7k/8/8/3pP3/4K3/8/8/8 w - d6 0 1",
+       "e4",
+       kBlack,
+       {"e5", "d5"},
+       {"d6"},
+       "d5",
+       false},
+      {"both pawns leave the rank",
+       "8/8/8/r2pP2K/8/8/8/k7 w - d6 0 1",
+       "h5",
+       kBlack,
+       {"e5", "d5"},
+       {"d6"},
+       "d5",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place(c.fen);
+    uint64_t occupied = position.occupied;
+    for (const char* s : c.emptied) occupied &= ~SquareBit(Sq(s));
+    for (const char* s : c.filled) occupied |= SquareBit(Sq(s));
+    const uint64_t taken = c.taken ? SquareBit(Sq(c.taken)) : 0;
+    const Snapshot before = TakeSnapshot();
+    const uint64_t occupiedBefore = position.occupied;
+    EXPECT_EQ(SquareAttackedAfter(Sq(c.square), c.colour, occupied, taken), c.attacked);
+    EXPECT_TRUE(SameSnapshot(before, TakeSnapshot()));
+    EXPECT_EQ(position.occupied, occupiedBefore);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const EngineSettings defaults = settings;
   static const bool ready = [] {
     FixHashSeed(1);
-    endProcessHook = CatchEnd;
+    SetEndProcessHook(CatchEnd);
     return freopen("/dev/null", "w", stdout) != nullptr;
   }();
   (void)ready;
