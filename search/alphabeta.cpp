@@ -110,6 +110,105 @@ static inline bool ReduceLaterMove(const Move& move, int8_t depth, int16_t alpha
   return improved;
 }
 
+// A node's search so far: its depth (one more for an extended node), its window, the best
+// score and move found, and whether any child has been searched.
+struct NodeSearch {
+  int8_t depth;
+  int16_t alpha;
+  int16_t beta;
+  int16_t best;
+  Move bestMove;
+  bool searched;
+};
+
+// A stored result deep enough for this node: its nodes are credited (when the table keeps
+// counts), and its bound narrows the window. True when it ends the node, whose line is then
+// the stored move.
+[[gnu::always_inline]] inline static bool EndsWithStoredResult(const TableProbe& probe,
+                                                               NodeSearch& node,
+                                                               uint64_t entryNodes,
+                                                               PathMove** line) {
+  uint64_t credit = 0;
+  if (settings.keepMethod == kKeepBigAll) {
+    credit = probe.nodeCount;
+    stats.nodes += credit;
+    stats.creditedNodes += credit;
+  }
+  bool cutOff = probe.bound == kExact;
+  if (probe.bound == kLowerBound) {
+    if (probe.value > node.alpha) node.alpha = probe.value;
+    cutOff = node.alpha >= node.beta;
+  } else if (probe.bound == kUpperBound) {
+    if (probe.value < node.beta) node.beta = probe.value;
+    cutOff = node.alpha >= node.beta;
+  }
+  if (!cutOff) return false;
+  stats.leafNodes++;
+  stats.nodes = entryNodes + credit + 1;
+  FreePath(*line);
+  *line = NewPathMove(probe.move);
+  return true;
+}
+
+// Searches `move` as the node's next child and keeps it as the best move when it improves
+// the best score; true when it then reaches beta. `remaining` as for SearchChild.
+[[gnu::always_inline]] inline static bool SearchNextMove(const Move& move, NodeSearch& node,
+                                                         PathMove** line, const int* remaining) {
+  const bool first = !node.searched;
+  if (first) *line = NewPathMove(move);
+  const bool improved =
+      SearchChild(move, node.depth, node.alpha, node.beta, *line, first, remaining, node.best);
+  node.searched = true;
+  if (searchRun.stopSearch || !improved) return false;
+  node.bestMove = move;
+  return NarrowWindow(node.best, node.alpha, node.beta);
+}
+
+// How the generated moves ended: all searched or a cut-off, no legal move, or a stop.
+enum class ListEnd { kSearched, kNoLegalMove, kStopped };
+
+// The generated moves, after the refutation and table moves already searched (`skipOne`,
+// `skipTwo`, either null). Checks and promotions extend the node by a ply while time
+// remains; the same clock reading stops the search once the turn's hard limit has passed,
+// so that one deep iteration cannot use up the clock.
+[[gnu::always_inline]] inline static ListEnd SearchGeneratedMoves(NodeSearch& node, PathMove** line,
+                                                                  const Move* skipOne,
+                                                                  const Move* skipTwo) {
+  // Step 1. Generate; none is mate or stalemate.
+  Move* list = nullptr;
+  int count = 0;
+  GenerateMoves(&list, &count);
+  if (count == 0) return ListEnd::kNoLegalMove;
+
+  // Step 2. Extension, hard limit and the poll for a command.
+  const int now = ProcessClock();
+  if (now > limits.hardDeadline) searchRun.stopSearch = 1;
+  if (limits.interrupted != nullptr) PollInterruption();
+  if (now < limits.searchDeadline && (checks.checkCount != 0 || generation.promotionGenerated))
+    node.depth++;
+
+  // Step 3. Moves taken one at a time from a heap with the best on top.
+  ListEnd end = ListEnd::kSearched;
+  BuildMoveHeap(list, count);
+  for (int remaining = count - 1; remaining >= 0; remaining--) {
+    const Move move = TopOfMoveHeap(list, remaining);
+    if ((skipOne != nullptr && SameMove(move, *skipOne)) ||
+        (skipTwo != nullptr && SameMove(move, *skipTwo))) {
+      list[0] = list[remaining];
+      continue;
+    }
+    const bool cutOff = SearchNextMove(move, node, line, &remaining);
+    if (searchRun.stopSearch) {
+      end = ListEnd::kStopped;
+      break;
+    }
+    if (cutOff) break;
+    list[0] = list[remaining];
+  }
+  FreeMoveList(list);
+  return end;
+}
+
 int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   // Step 1. Remember the node count and alpha on entry.
   const uint64_t entryNodes = stats.nodes;
@@ -132,60 +231,38 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   const bool hit = probe.depth >= 0;
 
   // Step 4. Table cut-off, or a window narrowed by a stored bound.
-  uint64_t credit = 0;
-  if (hit && settings.ttValue && depth <= probe.depth) {
-    if (settings.keepMethod == kKeepBigAll) {
-      credit = probe.nodeCount;
-      stats.nodes += credit;
-      stats.creditedNodes += credit;
-    }
-    bool cutOff = probe.bound == kExact;
-    if (probe.bound == kLowerBound) {
-      if (probe.value > alpha) alpha = probe.value;
-      cutOff = alpha >= beta;
-    } else if (probe.bound == kUpperBound) {
-      if (probe.value < beta) beta = probe.value;
-      cutOff = alpha >= beta;
-    }
-    if (cutOff) {
-      stats.leafNodes++;
-      stats.nodes = entryNodes + credit + 1;
-      FreePath(*line);
-      *line = NewPathMove(probe.move);
-      return probe.value;
-    }
-  }
+  NodeSearch node{depth, alpha, beta, -kInfinity, Move{}, false};
+  if (hit && settings.ttValue && depth <= probe.depth &&
+      EndsWithStoredResult(probe, node, entryNodes, line))
+    return probe.value;
 
   // Step 5. Leaves go to the quiescence search, and so does every node near the end of the
   // per-ply arrays.
   if (depth <= 0 || history.ply >= kFullWidthPlyLimit) {
-    const int16_t score =
-        Quiesce(alpha, beta, line, probe.depth, probe.value, probe.bound, probe.nodeCount);
+    const int16_t score = Quiesce(node.alpha, node.beta, line, probe.depth, probe.value,
+                                  probe.bound, probe.nodeCount);
     if (*line != nullptr && (*line)->text[0] != '.') MarkQuiesceText((*line)->text);
     return score;
   }
 
-  // Step 6. Interior node: count it; nothing searched yet.
+  // Step 6. Interior node: count it.
   stats.interiorNodes++;
   stats.nodes++;
-  bool searched = false;
   bool cutOff = false;
-  int16_t best = -kInfinity;
-  Move nodeBestMove{};
 
   // Step 7. The move this node played best last time, when it is still a move here.
   bool refuted = false;
   Move refutation{};
   if (settings.ref && *line != nullptr && IsPlayableMove((*line)->move)) {
-    PathMove* node = *line;
-    if (node->text[0] == '.') UnmarkQuiesceText(node->text);
-    refutation = node->move;
+    PathMove* first = *line;
+    if (first->text[0] == '.') UnmarkQuiesceText(first->text);
+    refutation = first->move;
     refuted = true;
-    SearchChild(refutation, depth, alpha, beta, node, true, nullptr, best);
-    searched = true;
-    nodeBestMove = refutation;
+    SearchChild(refutation, node.depth, node.alpha, node.beta, first, true, nullptr, node.best);
+    node.searched = true;
+    node.bestMove = refutation;
     if (searchRun.stopSearch) return -kInfinity;
-    cutOff = NarrowWindow(best, alpha, beta);
+    cutOff = NarrowWindow(node.best, node.alpha, node.beta);
   } else {
     FreePath(*line);
     *line = nullptr;
@@ -197,70 +274,31 @@ int16_t AlphaBeta(int8_t depth, int16_t alpha, int16_t beta, PathMove** line) {
   const Move tableMove = probe.move;
   if (!cutOff && settings.ttMove && hit && !(refuted && SameMove(tableMove, refutation))) {
     tableSearched = true;
-    const bool first = !searched;
-    if (first) *line = NewPathMove(tableMove);
-    const bool improved = SearchChild(tableMove, depth, alpha, beta, *line, first, nullptr, best);
-    searched = true;
+    cutOff = SearchNextMove(tableMove, node, line, nullptr);
     if (searchRun.stopSearch) return -kInfinity;
-    if (improved) {
-      nodeBestMove = tableMove;
-      cutOff = NarrowWindow(best, alpha, beta);
-    }
   }
 
+  // Step 9. The generated moves; with none, mate or stalemate.
   if (!cutOff) {
-    // Step 9. No legal move: mate or stalemate.
-    Move* list = nullptr;
-    int count = 0;
-    GenerateMoves(&list, &count);
-    if (count == 0) {
+    const ListEnd end = SearchGeneratedMoves(node, line, refuted ? &refutation : nullptr,
+                                             tableSearched ? &tableMove : nullptr);
+    if (end == ListEnd::kStopped) return -kInfinity;
+    if (end == ListEnd::kNoLegalMove) {
       stats.leafNodes++;
       stats.interiorNodes--;
       if (IsSquareAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove))
         return static_cast<int16_t>(history.ply - searchRun.startPly - kMate);
       return 0;
     }
-
-    // Step 10. Checks and promotions are searched one ply deeper while time remains. The same
-    // clock reading stops the search once the turn's hard limit has passed, so that one
-    // deep iteration cannot use up the clock.
-    const int now = ProcessClock();
-    if (now > limits.hardDeadline) searchRun.stopSearch = 1;
-    if (limits.interrupted != nullptr) PollInterruption();
-    if (now < limits.searchDeadline && (checks.checkCount != 0 || generation.promotionGenerated))
-      depth++;
-
-    // Step 11. Moves taken one at a time from a heap with the best on top.
-    BuildMoveHeap(list, count);
-    for (int remaining = count - 1; remaining >= 0; remaining--) {
-      const Move move = TopOfMoveHeap(list, remaining);
-      if ((refuted && SameMove(move, refutation)) || (tableSearched && SameMove(move, tableMove))) {
-        list[0] = list[remaining];
-        continue;
-      }
-      const bool first = !searched;
-      if (first) *line = NewPathMove(move);
-      const bool improved = SearchChild(move, depth, alpha, beta, *line, first, &remaining, best);
-      searched = true;
-      if (searchRun.stopSearch) {
-        FreeMoveList(list);
-        return -kInfinity;
-      }
-      if (improved) {
-        nodeBestMove = move;
-        if (NarrowWindow(best, alpha, beta)) break;
-      }
-      list[0] = list[remaining];
-    }
-    // Step 12. Release the move list.
-    FreeMoveList(list);
   }
 
-  // Step 13. History of quiet best moves.
-  if (!(nodeBestMove.flags & kCapture)) AddHistory(position.sideToMove, nodeBestMove, depth);
+  // Step 10. History of quiet best moves.
+  if (!(node.bestMove.flags & kCapture)) AddHistory(position.sideToMove, node.bestMove, node.depth);
 
-  // Step 14. Store with the bound the result has against the window.
-  const uint8_t bound = best <= entryAlpha ? kUpperBound : (best >= beta ? kLowerBound : kExact);
-  if (settings.transpo) StoreTable(depth, bound, best, nodeBestMove, stats.nodes - entryNodes);
-  return best;
+  // Step 11. Store with the bound the result has against the window.
+  const uint8_t bound =
+      node.best <= entryAlpha ? kUpperBound : (node.best >= node.beta ? kLowerBound : kExact);
+  if (settings.transpo)
+    StoreTable(node.depth, bound, node.best, node.bestMove, stats.nodes - entryNodes);
+  return node.best;
 }
