@@ -1,5 +1,5 @@
-// Engine settings: built-in defaults, the hash-size switches of the command line and
-// the settings file read on every new.
+// Engine settings: built-in defaults, the switches of the command line and the settings
+// file read on every new.
 #include "config/settings.h"
 
 #include <sys/stat.h>
@@ -11,17 +11,17 @@
 #include <cstring>
 
 EngineSettings settings = {
-    100, 300, 305, 500, 900, 3200, 110, 310, 315, 510, 910, 3200, kDefaultHashBits,
-    1,   0,   1,   1,   19,  1,    1,   1,   1,   1,   720, 0};
+    100, 300, 305, 500, 900, 3200, 110, 310, 315, 510, 910, 3200, kDefaultHashBits, 1, 0,
+    0,   0,   1,   1,   19,  1,    1,   1,   1,   1,   720, 0};
 
 namespace {
 
 // What an entry of the settings file does with its value.
-enum class KeyEffect { kBookthinker, kHashSize, kMaterial };
+enum class KeyEffect { kBookthinker, kHashSize, kMaterial, kStrong };
 
 // One known key. A material key stores the file's value plus `offset` in `field` and
-// prints `message` with the stored number; use_bookthinker prints `message` when it
-// turns the swap on; use_hashsize prints its own lines.
+// prints `message` with the stored number; use_bookthinker and strong print `message`
+// when they turn their mode on; use_hashsize prints its own lines.
 struct SettingKey {
   const char* name;
   KeyEffect effect;
@@ -61,6 +61,7 @@ constexpr SettingKey kKeys[kKeySlots] = {
      "\n[torvane] end queen val  = %d\n"},
     {"king_value_endgame", KeyEffect::kMaterial, &EngineSettings::kingValueEndgame, 0,
      "\n[torvane] end king val   = %d\n"},
+    {"strong", KeyEffect::kStrong, nullptr, 0, "\n[torvane] using strong mode selected\n"},
 };
 // Which slots the file being read has applied.
 bool applied[kKeySlots];
@@ -101,6 +102,13 @@ void ApplyHashSize(int megabytes) {
   settings.hashBits = kDefaultHashBits;
 }
 
+// The strong key's value: not 0 turns the mode on, 0 turns it off unless the switch asked
+// for it (a plugin entry or a match chose the mode for the whole process with the switch;
+// a settings file read at a later new does not take that back).
+void SetStrongFromFile(int value) {
+  settings.strongMode = value != 0 || settings.strongSwitch != 0 ? 1 : 0;
+}
+
 // Reads one whitespace-delimited word, keeping at most size - 1 bytes of it (the rest
 // of the word is read and dropped). Returns false at the end of the file before a word;
 // *length is the number of bytes kept, which a NUL byte in the word makes differ from
@@ -131,12 +139,49 @@ void ApplyKey(const SettingKey& entry, const char* value) {
     case KeyEffect::kHashSize:
       ApplyHashSize(v);
       return;
+    case KeyEffect::kStrong:
+      SetStrongFromFile(v);
+      if (v != 0) printf("%s", entry.message);
+      return;
     case KeyEffect::kMaterial: {
       const int stored = ClampToInt(static_cast<long long>(v) + entry.offset);
       settings.*entry.field = stored;
       if (stored != 0) printf(entry.message, stored);
       return;
     }
+  }
+}
+
+// The settings file opened for reading, or null when there is no regular file of that
+// name: a directory opens on Linux but reads nothing, and a device such as /dev/zero would
+// never end.
+FILE* OpenSettingsFile(const char* fileName) {
+  FILE* file = fopen(fileName, "r");
+  struct stat status;
+  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
+    fclose(file);
+    file = nullptr;
+  }
+  return file;
+}
+
+// Calls visit(slot, value) for each "*key value" entry of a known key, in file order;
+// text outside the entries is comment.
+template <typename Visit>
+void ForEachKnownEntry(FILE* file, Visit visit) {
+  char key[kSettingsKeySize];
+  char value[kSettingsValueSize];
+  for (;;) {
+    int c;
+    do c = fgetc(file);
+    while (c != EOF && c != '*');
+    if (c == EOF) return;
+    int keyLength = 0, valueLength = 0;
+    if (!ReadWord(file, key, kSettingsKeySize, &keyLength)) return;
+    // An entry cut off by the end of the file has no value to apply.
+    if (!ReadWord(file, value, kSettingsValueSize, &valueLength)) return;
+    const int slot = static_cast<size_t>(keyLength) == strlen(key) ? KeySlot(key) : -1;
+    if (slot >= 0) visit(slot, value);
   }
 }
 
@@ -161,14 +206,7 @@ void ApplySetting(const char* key, const char* value) {
 
 void ReadSettings(const char* fileName) {
   // Step 1. Open the file, or say that there is none.
-  FILE* file = fopen(fileName, "r");
-  // Only a regular file holds settings: a directory of that name opens on Linux but reads
-  // nothing, and a device such as /dev/zero would never end.
-  struct stat status;
-  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
-    fclose(file);
-    file = nullptr;
-  }
+  FILE* file = OpenSettingsFile(fileName);
   if (file == nullptr) {
     printf("\nNo %s file found - setting internal default values.\n\n", fileName);
     return;
@@ -176,28 +214,32 @@ void ReadSettings(const char* fileName) {
   printf("\n%s found. Loading values....   \n\n", fileName);
   // Step 2. "*key value" entries; text outside them is comment.
   memset(applied, 0, sizeof applied);
-  char key[kSettingsKeySize];
-  char value[kSettingsValueSize];
-  for (;;) {
-    int c;
-    do c = fgetc(file);
-    while (c != EOF && c != '*');
-    if (c == EOF) break;
-    int keyLength = 0, valueLength = 0;
-    if (!ReadWord(file, key, kSettingsKeySize, &keyLength)) break;
-    // An entry cut off by the end of the file has no value to apply.
-    if (!ReadWord(file, value, kSettingsValueSize, &valueLength)) break;
-    const int slot = static_cast<size_t>(keyLength) == strlen(key) ? KeySlot(key) : -1;
-    if (slot < 0) continue;
+  ForEachKnownEntry(file, [](int slot, const char* value) {
     ApplyKey(kKeys[slot], value);
     applied[slot] = true;
-  }
+  });
   // Step 3. Done.
   printf("\ndone. \n\n");
   fclose(file);
 }
 
+void ReadStrongSetting(const char* fileName) {
+  FILE* file = OpenSettingsFile(fileName);
+  if (file == nullptr) return;
+  ForEachKnownEntry(file, [](int slot, const char* value) {
+    if (kKeys[slot].effect == KeyEffect::kStrong) SetStrongFromFile(SettingValue(value));
+  });
+  fclose(file);
+}
+
 void ReadSwitches(int argc, char** argv) {
+  // -strong counts even where a hash switch skips the next argument: skipped, it would
+  // leave the mode off without a word, and the mode is what the user asked the engine for.
+  for (int i = 1; i < argc; i++)
+    if (strcmp(argv[i], "-strong") == 0) {
+      settings.strongMode = 1;
+      settings.strongSwitch = 1;
+    }
   for (int i = 1; i < argc; i++) {
     int bits = 0;
     if (strcmp(argv[i], "-hash-32") == 0) bits = HashBitsForSize(32);

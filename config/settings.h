@@ -17,6 +17,11 @@ struct EngineSettings {
   int hashBits;
   int memoryCommandAllowed;
   int swapColourCommands;
+  // Not 0: the strong mode, another search and evaluation. The -strong switch sets it and
+  // strongSwitch; the settings file's strong key sets or clears it, but cannot clear what
+  // the switch asked for.
+  int strongMode;
+  int strongSwitch;
   // Transposition-table settings; always their defaults.
   uint8_t transpo, ref, nrTtBits, twoLevelTable, ttValue, ttMove, timeStamp, useFlag;
   uint16_t ageLimit;
@@ -34,12 +39,19 @@ int ClampToInt(int64_t value);
 // hash switch or memory default, and `keepMethod` for the replacement.
 void SettleTableSettings(uint8_t keepMethod);
 
-// Reads the hash switches of the command line (-hash-32 .. -hash-256); the argument
-// after a recognised switch is skipped, every other argument is ignored.
+// The settings file, read from the working directory.
+constexpr const char* kSettingsFileName = "torvane.ini";
+
+// Reads the switches of the command line: the hash switches (-hash-32 .. -hash-256), after
+// which the next argument is skipped, and -strong, which takes no argument and counts
+// wherever it stands; every other argument is ignored.
 void ReadSwitches(int argc, char** argv);
 // Reads the settings file: "*key value" entries, everything else is comment.
 // Prints the loading messages; a missing file leaves every setting as it was.
 void ReadSettings(const char* fileName);
+// Applies only the strong key of the settings file, silently. At start-up it lets the
+// name announced before the first new (which reads the whole file) tell the mode.
+void ReadStrongSetting(const char* fileName);
 // Applies one entry of a known key (unknown keys do nothing) and prints its message.
 void ApplySetting(const char* key, const char* value);
 // The value word read as a decimal integer (blanks, sign, digits), saturated to the

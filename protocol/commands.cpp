@@ -87,7 +87,7 @@ bool Protover() {
   ReadNumbers(AfterWord(input.inputLine, "protover"), &version, 1);
   if (version >= 2 && !modes.postChosen) modes.postThinking = 1;
   printf("feature colors=1\n");
-  printf("feature myname=\"Torvane %s by the Torvane developers\"\n", kVersionText);
+  printf("feature myname=\"Torvane %s%s by the Torvane developers\"\n", kVersionText, NameSuffix());
   printf("feature time=1\n");
   printf("feature pause=0\n");
   printf("feature sigint=0\n");

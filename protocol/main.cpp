@@ -1,4 +1,4 @@
-// Process entry: console set-up, hash switches, banner, then the command loop.
+// Process entry: console set-up, switches, banner, then the command loop.
 #include <unistd.h>
 
 #include <csignal>
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
 #endif
   InstallFailureHandlers();
   ReadSwitches(argc, argv);
+  ReadStrongSetting(kSettingsFileName);
   PrintBanner();
   printf("\n--------\n");
   printf("\nThis version of Torvane is Winboard only!.\n");

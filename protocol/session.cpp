@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/settings.h"
+
 Modes modes;
 Play play;
 LastSearch lastSearch;
@@ -21,8 +23,12 @@ void ResetLastSearch() {
   lastSearch = LastSearch{};
 }
 
+const char* NameSuffix() {
+  return settings.strongMode ? " strong" : "";
+}
+
 void PrintBanner() {
-  printf("\nTorvane chess engine v%s\n", kVersionText);
+  printf("\nTorvane chess engine v%s%s\n", kVersionText, NameSuffix());
   printf("------------------------------\n");
   printf("Search and evaluation by the Torvane developers, 2026\n");
   printf("WinBoard/xboard protocol support, last updated December 2026\n");

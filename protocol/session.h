@@ -12,6 +12,9 @@ constexpr int kLineSize = 256;  // 255 characters and the terminator
 
 // The version as the banner and the feature list write it.
 constexpr const char* kVersionText = TORVANE_VERSION " QT";
+// What follows the version in the engine's name: " strong" in the strong mode, so that
+// games and rating lists tell the modes apart; nothing otherwise.
+const char* NameSuffix();
 
 // How the GUI has told the engine to behave. Commands set it; it outlives a game.
 struct Modes {

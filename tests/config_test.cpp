@@ -1,4 +1,4 @@
-// Configuration: the hash-size switches and the settings file. Sessions of the engine
+// Configuration: the switches and the settings file. Sessions of the engine
 // binary show the messages and the table size; the stored values are checked in-process.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -57,6 +57,8 @@ TEST(SettingsFile, MessagesOnNew) {
        "\n[torvane] knight value = 320\n\n[torvane] pawn value   = 110\n"
        "\n[torvane] using bookthinker selected\n\n[torvane] using hashsize 128mb selected\n"},
       {"bookthinker 0", "*use_bookthinker 0\n", ""},
+      {"strong mode", "*strong 1\n", "\n[torvane] using strong mode selected\n"},
+      {"strong 0", "*strong 0\n", ""},
       {"hash size 0", "*use_hashsize 0\n", ""},
       {"unsupported hash size", "*use_hashsize 100\n",
        "\n[torvane] using hashsize 100mb selected\n[torvane] hash size selected not supported\n"
@@ -97,7 +99,7 @@ TEST(SettingsFile, HostileFilesCannotHurtTheReader) {
       {"binary bytes around an entry",
        std::string("\xff\x01*\x7f\x80 ") + '\0' + '\0' + "\n*rook_value 600\n\xfe" + '\0', rook},
       {"a NUL inside a key", std::string("*rook_value") + '\0' + "x 700\n*rook_value 600\n", rook},
-      {"a key longer than its buffer", "*" + std::string(5000, 'k') + " 5\n*rook_value 600\n",
+      {"a key longer than its buffer", std::string("*").append(5000, 'k') + " 5\n*rook_value 600\n",
        rook},
       {"a value longer than its buffer",
        "*rook_value " + std::string(10000, '6') + "\n*rook_value 600\n",
@@ -206,6 +208,7 @@ TEST_F(SettingsState, DefaultsAndFileValues) {
   EXPECT_EQ(d.hashBits, 19);
   EXPECT_EQ(d.memoryCommandAllowed, 1);
   EXPECT_EQ(d.swapColourCommands, 0);
+  EXPECT_EQ(d.strongMode, 0);
 
   Read("*pawn_value 100\n*knight_value abc\n*king_value_endgame 4000\n");
   EXPECT_EQ(settings.pawnValue, 80);
@@ -258,6 +261,87 @@ TEST_F(SettingsState, BookthinkerOnlyEverSetsTheSwap) {
   EXPECT_EQ(settings.swapColourCommands, 1);
   Read("*use_bookthinker 0\n");
   EXPECT_EQ(settings.swapColourCommands, 1);
+}
+
+// The strong mode: the switch and the key turn it on, the key set to 0 turns off only what
+// a file turned on, and -strong takes no argument (nor is it skipped after a hash switch).
+TEST_F(SettingsState, StrongSwitchThenFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* ini;
+    int switchMode;  // strongMode after the switches
+    int fileMode;    // after the file
+    int hashBits;
+  };
+  const Case cases[] = {
+      {"default", {}, "", 0, 0, 19},
+      {"-strong", {"-strong"}, "", 1, 1, 19},
+      {"-strong leaves the next argument to be read", {"-strong", "-hash-64"}, "", 1, 1, 20},
+      {"-strong right after a hash switch counts", {"-hash-128", "-strong"}, "", 1, 1, 21},
+      {"-strong matched exactly", {"-Strong", "strong", "--strong", "-strong1"}, "", 0, 0, 19},
+      {"the key alone", {}, "*strong 1\n", 0, 1, 19},
+      {"any value but 0 is on", {}, "*strong 7\n", 0, 1, 19},
+      {"the key at 0", {}, "*strong 0\n", 0, 0, 19},
+      {"the key is no number", {}, "*strong yes\n", 0, 0, 19},
+      {"the last entry counts", {}, "*strong 1\n*strong 0\n", 0, 0, 19},
+      {"the switch wins over the key at 0", {"-strong"}, "*strong 0\n", 1, 1, 19},
+      {"switch and key", {"-strong"}, "*strong 1\n", 1, 1, 19},
+  };
+  for (const Case& c : cases) {
+    settings = saved_;
+    std::vector<std::string> words = {"torvane"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    ReadSwitches(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(settings.strongMode, c.switchMode) << c.name;
+    EXPECT_EQ(settings.hashBits, c.hashBits) << c.name;
+    Read(c.ini);
+    EXPECT_EQ(settings.strongMode, c.fileMode) << c.name;
+  }
+}
+
+TEST_F(SettingsState, StrongKeyHoldsUntilAFileChangesIt) {
+  // The file is read at every new: a file without the key leaves the mode as it was.
+  const struct {
+    const char* ini;
+    int mode;
+  } games[] = {{"*strong 1\n", 1}, {"*pawn_value 120\n", 1}, {"*strong 0\n", 0}, {"", 0}};
+  for (const auto& game : games) {
+    Read(game.ini);
+    EXPECT_EQ(settings.strongMode, game.mode) << game.ini;
+  }
+}
+
+TEST_F(SettingsState, StartUpReadsOnlyTheStrongKeyAndPrintsNothing) {
+  struct Case {
+    const char* ini;  // null: no file
+    int mode;
+  };
+  const Case cases[] = {{nullptr, 0},
+                        {"", 0},
+                        {"*strong 1\n*pawn_value 500\n*use_hashsize 256\n", 1},
+                        {"*rook_value 7\n*strong 0\n", 0},
+                        {"*strong 1\n*strong 0\n*strong 3\n", 1}};
+  const std::string path = dir_ + "/torvane.ini";
+  for (const Case& c : cases) {
+    settings = saved_;
+    unlink(path.c_str());
+    if (c.ini) std::ofstream(path, std::ios::binary) << c.ini;
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    ReadStrongSetting(path.c_str());
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << (c.ini ? c.ini : "no file");
+    const char* name = c.ini ? c.ini : "no file";
+    EXPECT_EQ(settings.strongMode, c.mode) << name;
+    // The other keys of the file wait for new.
+    EXPECT_EQ(settings.pawnValue, saved_.pawnValue) << name;
+    EXPECT_EQ(settings.rookValue, saved_.rookValue) << name;
+    EXPECT_EQ(settings.hashBits, saved_.hashBits) << name;
+    EXPECT_EQ(settings.memoryCommandAllowed, saved_.memoryCommandAllowed) << name;
+  }
 }
 
 TEST_F(SettingsState, HashSwitchesThenFile) {

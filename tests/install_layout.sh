@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary DESTDIR, with the configured prefix and with --prefix:
 # exactly the engine under games/, the compressed manual page in section 6, xboard's plugin
-# file and the copyright file and compressed changelog, each one what it should be.
+# files (the engine, and the engine in its strong mode) and the copyright file and
+# compressed changelog, each one what it should be.
 # Usage: install_layout.sh CMAKE BUILD_DIR CONFIGURED_PREFIX
 set -u
 cmake=$1 build=$2 configured_prefix=$3
@@ -9,6 +10,7 @@ work=$(mktemp -d /tmp/torvane-install-test-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 command -v groff >/dev/null || { echo "install_layout: groff is missing (apt-get install groff-base)"; exit 1; }
 
+version=$(sed -n 's/^project(Torvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
 failures=0 n=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
@@ -21,6 +23,7 @@ for case in "$configured_prefix|" "/usr|--prefix /usr" "/opt/torvane|--prefix /o
     { fail "cmake --install $args:"; cat "$work/log"; continue; }
   expected=$(printf '%s\n' "$root$prefix/games/torvane" \
     "$root$prefix/share/games/plugins/xboard/torvane.eng" \
+    "$root$prefix/share/games/plugins/xboard/torvane-strong.eng" \
     "$root$prefix/share/man/man6/torvane.6.gz" "$root$prefix/share/doc/torvane/copyright" \
     "$root$prefix/share/doc/torvane/changelog.gz" | sort)
   installed=$(find "$root" -type f -o -type l | sort)
@@ -34,9 +37,20 @@ for case in "$configured_prefix|" "/usr|--prefix /usr" "/opt/torvane|--prefix /o
   else
     fail "prefix $prefix: $engine is not executable"
   fi
-  plugin=$(cat "$root$prefix/share/games/plugins/xboard/torvane.eng" 2>/dev/null)
-  [ "$plugin" = $'plugin spec 0.0\ntorvane\nchess' ] ||
-    fail "prefix $prefix: the plugin file holds"$'\n'"$plugin"
+  # Each plugin's command line, and the name the engine it starts announces.
+  for entry in "torvane.eng|torvane|" "torvane-strong.eng|torvane -strong| strong"; do
+    IFS="|" read -r file command suffix <<<"$entry"
+    plugin=$(cat "$root$prefix/share/games/plugins/xboard/$file" 2>/dev/null)
+    [ "$plugin" = "plugin spec 0.0"$'\n'"$command"$'\nchess' ] ||
+      fail "prefix $prefix: $file holds"$'\n'"$plugin"
+    [ -x "$engine" ] || continue
+    # The engine started with the plugin's arguments, split at blanks as xboard splits them.
+    read -ra words <<<"$(sed -n 2p <<<"$plugin")"
+    name=$(printf 'xboard\nprotover 2\nquit\n' | (cd "$work" && "$engine" "${words[@]:1}") |
+      grep '^feature myname=')
+    [ "$name" = "feature myname=\"Torvane $version QT$suffix by the Torvane developers\"" ] ||
+      fail "prefix $prefix: the engine of $file announces $name"
+  done
 done
 
 # The manual page: groff finds nothing to warn about, and its name line is Torvane's.
@@ -50,9 +64,8 @@ grep -q '^torvane \\- chess engine' <<<"$page" || fail "the manual page has no N
 doc="$work/1$configured_prefix/share/doc/torvane"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$doc/copyright" &&
   grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file is not machine-readable GPL-3+"
-version=$(sed -n 's/^project(Torvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^torvane ($version) " ||
   fail "the changelog does not start with version $version"
 
 [ $failures -eq 0 ] || exit 1
-echo "install_layout: layout, engine, plugin file and manual page checked"
+echo "install_layout: layout, engine, plugin files and manual page checked"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# tools/match --pgn on saved games: the line per game, the score and Elo difference, and
-# the faults it must find (a leaked +-160.00 score on Torvane's own moves only, a loss
-# that is not a mate or resignation, an unfinished game).
+# tools/match --pgn on saved games: the line per game, the score and Elo difference, the
+# faults it must find (a leaked +-160.00 score on Torvane's own moves only, a loss that is
+# not a mate or resignation, an unfinished game), and the engine under test told by its full
+# name from another Torvane.
 # Usage: match_report.sh
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d /tmp/torvane-match-report-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 torvane="Torvane 1.40 QT by the Torvane developers"
+strong="Torvane 1.40 QT strong by the Torvane developers"
 
 # One game in xboard's PGN form: WHITE BLACK RESULT MOVETEXT [FEN].
 game() {
@@ -24,10 +26,10 @@ loss() { game fairymax "$torvane" 1-0 '1. e4 {+0.20/7} e5 {-9.50/5} {Black resig
 draw() { game "$torvane" fairymax 1/2-1/2 '1. e4 {+0.20/5} e5 {+0.10/7} {Draw agreed} 1/2-1/2'; }
 
 failures=0
-# check NAME EXPECTED_STATUS EXPECTED_TEXT: runs the report on $work/games.pgn.
+# check NAME EXPECTED_STATUS EXPECTED_TEXT [OPTIONS]: runs the report on $work/games.pgn.
 check() {
   local output status
-  output=$("$here/tools/match" --pgn "$work/games.pgn" 2>&1)
+  output=$("$here/tools/match" --pgn "$work/games.pgn" "${@:4}" 2>&1)
   status=$?
   if [ $status -ne "$2" ] || ! grep -qF -- "$3" <<<"$output"; then
     echo "FAIL $1: status $status (expected $2), output lacks \"$3\":"
@@ -58,6 +60,26 @@ game "$torvane" fairymax 0-1 '1. e4 {+0.20/5} e5 {+0.10/7} {White forfeits on ti
 check "loss on time" 1 'Torvane lost by "White forfeits on time"'
 game "$torvane" fairymax '*' '1. e4 {+0.20/5} e5 {+0.10/7} {xboard exit} *' >"$work/games.pgn"
 check "unfinished game" 1 "game 1 did not finish (xboard exit)"
+
+# The engine under test by its full name: the one a match saved beside the games, or --name.
+# Without a name, the leading "Torvane" takes the first such player.
+{
+  game "$strong" "$torvane" 1-0 '1. e4 {+0.20/5} e5 {+160.00/7} {Black resigns} 1-0'
+  game "$torvane" "$strong" 0-1 '1. e4 {+0.20/7} e5 {-0.10/5} {White resigns} 0-1'
+} >"$work/games.pgn"
+check "no name: the first Torvane" 0 "Torvane: 1 wins, 1 losses, 0 draws"
+echo "$strong" >"$work/engine-name"
+check "the saved name" 0 "Torvane: 2 wins, 0 losses, 0 draws"
+check "a line per game by name" 0 "game 2: Torvane black against $torvane, 0-1 (White resigns)"
+check "--name over the saved name" 1 "Torvane: 0 wins, 2 losses, 0 draws" --name "$torvane"
+check "a leak on the other Torvane's move" 1 "Torvane's move 1... e5 {+160.00/7}" --name "$torvane"
+check "a name neither player bears" 1 'game 1: neither player is "Torvane"' --name Torvane
+rm "$work/engine-name"
+# Both players bear the name: xboard's first engine, white in odd games.
+{ game "$torvane" "$torvane" 1-0 "$opening"; game "$torvane" "$torvane" 1-0 "$opening"; } >"$work/games.pgn"
+check "one name: colours alternate" 1 "Torvane: 1 wins, 1 losses, 0 draws" --name "$torvane"
+check "one name: black in even games" 1 "game 2: Torvane black against $torvane, 1-0" --name "$torvane"
+check "one name: the leak on white's move of game 1" 1 "game 1: Torvane's move 1. Nf3" --name "$torvane"
 
 [ $failures -eq 0 ] || exit 1
 echo "match_report: all cases passed"

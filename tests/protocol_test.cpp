@@ -165,6 +165,44 @@ TEST(CommandReplies, PromptsEndWithXboard) {
       << run.output;
 }
 
+// The name the engine shows (banner and myname) says which mode plays. The start-up look
+// at the settings file's strong key prints nothing: apart from the name, every byte before
+// new is what the engine prints without switch or file.
+TEST(EngineName, SaysStrongOnlyInTheStrongMode) {
+  const std::string script = "xboard\nprotover 2\nquit\n";
+  const std::string banner = "\nTorvane chess engine v1.40 QT\n";
+  const std::string myname = "feature myname=\"Torvane 1.40 QT by the Torvane developers\"\n";
+  const EngineRun plain = RunEngine(script);
+  ASSERT_TRUE(Contains(plain.output, banner)) << plain.output;
+  ASSERT_TRUE(Contains(plain.output, kFeatureLines)) << plain.output;
+  std::string strong = plain.output;
+  strong.replace(strong.find(banner), banner.size(), "\nTorvane chess engine v1.40 QT strong\n");
+  strong.replace(strong.find(myname), myname.size(),
+                 "feature myname=\"Torvane 1.40 QT strong by the Torvane developers\"\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* ini;  // null: no settings file
+    bool strong;
+  };
+  const Case cases[] = {
+      {"hash switch", {"-hash-64"}, nullptr, false},
+      {"unknown switches", {"-Strong", "strong"}, nullptr, false},
+      {"settings file without the key", {}, "*pawn_value 200\n*use_hashsize 64\n", false},
+      {"the key at 0", {}, "*strong 0\n", false},
+      {"-strong", {"-strong"}, nullptr, true},
+      {"-strong beside a hash switch", {"-hash-128", "-strong"}, nullptr, true},
+      {"the key, read at start-up", {}, "*strong 1\n", true},
+      {"the switch over the key at 0", {"-strong"}, "*strong 0\n", true},
+  };
+  for (const Case& c : cases) {
+    const std::string ini = c.ini ? c.ini : "";
+    const EngineRun run = RunEngine(script, c.arguments, c.ini ? &ini : nullptr);
+    EXPECT_EQ(run.exitCode, 0) << c.name;
+    EXPECT_EQ(run.output, c.strong ? strong : plain.output) << c.name;
+  }
+}
+
 TEST(CommandReplies, NewReadsTheSettingsFileEveryTime) {
   const std::string replies = RepliesTo("", "new\nnew\n");
   const std::string message = "\nNo torvane.ini file found - setting internal default values.\n\n";
