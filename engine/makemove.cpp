@@ -179,3 +179,29 @@ void UnmakeMove() {
   }
   VERIFY_POSITION("UnmakeMove");
 }
+
+void MakeNullMove() {
+  const uint16_t ply = history.ply;
+  const uint16_t n = static_cast<uint16_t>(ply + 1);
+  // An empty move in the history: a real move made at this ply later writes its own text.
+  history.historyMove[ply] = Move{};
+  history.historyLength = n;
+  history.ply = n;
+  // No repetition reaches back across a pass.
+  history.lastIrreversiblePly[n] = n;
+  history.castlingRights[n] = history.castlingRights[ply];
+  history.enPassantSquare[n] = kNoEnPassant;
+  HashKey key = history.hashKey[ply];
+  const Square oldEp = history.enPassantSquare[ply];
+  if (oldEp != kNoEnPassant) XorKey(key, keyTables.enPassantHashTable[FileOf(oldEp)]);
+  XorKey(key, keyTables.movedHash);
+  history.hashKey[n] = key;
+  position.sideToMove = static_cast<uint8_t>(1 - position.sideToMove);
+}
+
+void UnmakeNullMove() {
+  const uint16_t n = static_cast<uint16_t>(history.ply - 1);
+  history.ply = n;
+  position.lastMoveTo = n > 0 ? history.historyMove[n - 1].to : 0;
+  position.sideToMove = static_cast<uint8_t>(1 - position.sideToMove);
+}

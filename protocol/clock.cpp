@@ -62,6 +62,18 @@ void LevelCommand(const char* line) {
   }
   if (read >= 2) timeControl.timeLeft = numbers[1];
   if (read >= 3) timeControl.increment = numbers[2];
+  // The increment again, with its fraction: the third word after the command.
+  const char* text = AfterWord(line, "level");
+  for (int word = 0; text != nullptr && word < 2; word++) {
+    text += strspn(text, " \t");
+    text += strcspn(text, " \t");
+  }
+  if (text != nullptr) {
+    char* end = nullptr;
+    const double seconds = strtod(text, &end);
+    if (end != text && seconds >= 0 && seconds < 86400)
+      timeControl.incrementMs = static_cast<int>(seconds * 1000 + 0.5);
+  }
 }
 
 void TimeCommand(const char* line) {
@@ -81,6 +93,7 @@ void StCommand(const char* line) {
   int seconds = 0;
   if (ReadNumbers(AfterWord(line, "st"), &seconds, 1) != 1) return;
   turnBudget.timeBudget = ClampToInt(static_cast<int64_t>(seconds) * 1000);
+  timeControl.fixedMoveMs = turnBudget.timeBudget;
 }
 
 void SdCommand(const char* line) {
@@ -117,4 +130,31 @@ void StartTurnClock() {
     allowance =
         std::min<int64_t>(allowance, static_cast<int64_t>(timeControl.clockReading) * 10 / 2);
   limits.hardDeadline = ClampToInt(now + std::max<int64_t>(allowance, kLeastSearchTime));
+}
+
+void StartStrongTurnClock() {
+  limits.depthLimit = ClampDepth(limits.depthLimit);
+  const int64_t now = ProcessClock();
+  int64_t soft, hard;
+  if (timeControl.clockGiven) {
+    // Time for GUI and pipe on each move, and a reserve the search never touches.
+    const int64_t left = std::max<int64_t>(int64_t{timeControl.clockReading} * 10 - 100, 10);
+    const int movesToGo = timeControl.movesPerSession > 0 && timeControl.movesLeft > 0
+                              ? std::min(timeControl.movesLeft, 40)
+                              : 30;
+    const int64_t share = left / (movesToGo + 2) + int64_t{timeControl.incrementMs} * 3 / 4;
+    hard = std::min(share * 3, left / 4);
+    soft = std::min(share * 6 / 10, hard);
+  } else if (turnBudget.timeBudget == kDepthOnlyBudget) {
+    soft = hard = kDepthOnlyBudget;
+  } else if (timeControl.fixedMoveMs > 0) {
+    // st: the whole time a move, less what the answer takes to travel.
+    hard = std::max<int64_t>(timeControl.fixedMoveMs - 50, 10);
+    soft = hard;
+  } else {
+    soft = 2000;
+    hard = 8000;
+  }
+  limits.searchDeadline = ClampToInt(now + std::max<int64_t>(soft, 1));
+  limits.hardDeadline = ClampToInt(now + std::max<int64_t>(hard, 5));
 }

@@ -13,6 +13,11 @@ struct TimeControl {
   // reading bounds the hard limit (level's base, in minutes, also lands in timeLeft).
   bool clockGiven = false;
   int clockReading = 0;
+  // level's increment with its fraction (xboard sends 0.1 for a tenth of a second), in
+  // milliseconds; the strong mode's clock reads it.
+  int incrementMs = 0;
+  // st's time per move in milliseconds, 0 when none was set.
+  int fixedMoveMs = 0;
 };
 extern TimeControl timeControl;
 void ResetTimeControl();
@@ -59,3 +64,8 @@ void GoClock(int count);
 // Fills in the search limits from the clock and the budget at the start of an engine
 // turn: the deadline, the hard deadline, and the depth limit kept in range.
 void StartTurnClock();
+// The same for the strong mode: a share of the clock that is left and most of the
+// increment, no iteration started after 0.6 of it, the hard stop at three shares but
+// never past a quarter of the clock; st's time per move; depth alone after sd; two to
+// eight seconds a move when no clock was given.
+void StartStrongTurnClock();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "config/settings.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "eval/evaltables.h"
@@ -14,6 +15,7 @@
 #include "protocol/session.h"
 #include "search/game.h"
 #include "search/search.h"
+#include "search/strong.h"
 
 // Ends the game (and with it the process): the loop returns after this.
 static int EndGame() {
@@ -56,7 +58,10 @@ int EngineTurn() {
   ApplyMaterialVerdict(preparation.verdict);
   AnnounceGamePhase(preparation.endgameNow);
   // Step 2. The deadline, then the tables with the blank line of their sums.
-  StartTurnClock();
+  if (settings.strongMode)
+    StartStrongTurnClock();
+  else
+    StartTurnClock();
   printf("\n");
   // Step 3. Search; no move means mate or stalemate, which RunSearch has handled.
   RunSearch(&lastSearch.bestMove, &lastSearch.lastScore);
@@ -92,7 +97,8 @@ void RunSearch(Move* move, int16_t* score) {
   // The search always plays for the side to move.
   play.engineSide = position.sideToMove;
   searchOptions = OwnSearchOptions();
-  const SearchReport report = SearchRoot(move, score);
+  const SearchReport report =
+      settings.strongMode ? StrongSearchRoot(move, score) : SearchRoot(move, score);
   // A result belongs to a game; an analysis of a stalemate only ends its search.
   if (report.stalemate && !modes.analyzeMode) printf("1/2-1/2 {Stalemate}\n");
   if (report.leavePlay) LeavePlay();

@@ -1,0 +1,24 @@
+// The search of the strong mode, which a user asks for: the same moves, limits, options,
+// statistics and thinking lines as the default search, with its own evaluation, table,
+// ordering and pruning.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/board.h"
+#include "search/search.h"
+
+// Finds the move of the side to move within `limits`: no iteration starts after
+// limits.searchDeadline, the search stops wherever it is at limits.hardDeadline (or when
+// limits.interrupted says so), and runs at most limits.depthLimit iterations. Gives the
+// best move (from-square 0 for none) and its score from the side to move's view.
+SearchReport StrongSearchRoot(Move* bestMove, int16_t* score);
+
+// The static exchange value of a capture, in centipawns for the side that makes it:
+// what it wins when both sides go on capturing on the target square with their least
+// valuable piece while that pays.
+int StaticExchange(const Move& move);
+
+// Frees the strong search's table (a process that runs many games, such as the fuzz
+// target, frees what each allocated).
+void ReleaseStrongTable();

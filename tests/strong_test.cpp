@@ -1,0 +1,237 @@
+// The strong mode's search: the exchange value, the pass used by the null-move test, the
+// search's results on positions with one right answer, and the clock of its turns.
+#include "search/strong.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "config/settings.h"
+#include "engine/board.h"
+#include "engine/keys.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "engine/position.h"
+#include "eval/leaf.h"
+#include "protocol/clock.h"
+#include "protocol/session.h"
+#include "protocol/turn.h"
+#include "search/game.h"
+#include "search/ttable.h"
+#include "support.h"
+
+namespace {
+
+class StrongTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedSettings = settings;
+    FixHashSeed(24680);
+    settings.hashBits = 14;
+    settings.strongMode = 1;
+    modes.postThinking = 0;
+    modes.analyzeMode = 0;
+  }
+  void TearDown() override {
+    ReleaseStrongTable();
+    ReleaseTranspositionTable();
+    settings = savedSettings;
+    modes.postThinking = 1;
+    play.forceMode = 1;
+    play.engineSide = kBlack;
+  }
+
+  void Place(const char* fen) {
+    char error[128];
+    testing::internal::CaptureStdout();
+    const bool ok = SetupFromFen(fen, error, sizeof error);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok) << fen << ": " << error;
+    play.engineSide = position.sideToMove;
+    play.forceMode = 0;
+    ResetSearchRun();
+  }
+
+  // The legal move written in coordinates; from-square 0 when there is none.
+  static Move Find(const char* coordinates) {
+    Move* list = nullptr;
+    int count = 0;
+    GenerateMoves(&list, &count);
+    Move found{};
+    for (int i = 0; i < count; i++)
+      if (list[i].from == Sq(coordinates) && list[i].to == Sq(coordinates + 2)) found = list[i];
+    if (count > 0) FreeMoveList(list);
+    return found;
+  }
+
+  struct Result {
+    Move best;
+    int16_t score;
+  };
+  static Result Search(int depth) {
+    limits.depthLimit = static_cast<int8_t>(depth);
+    limits.searchDeadline = INT_MAX;
+    limits.hardDeadline = INT_MAX;
+    limits.interrupted = nullptr;
+    searchOptions = OwnSearchOptions();
+    Result result{};
+    testing::internal::CaptureStdout();
+    StrongSearchRoot(&result.best, &result.score);
+    testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  EngineSettings savedSettings{};
+};
+
+}  // namespace
+
+TEST_F(StrongTest, StaticExchangeOfCaptures) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* move;
+    int value;
+  };
+  const Case cases[] = {
+      {"an undefended pawn", "4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", 100},
+      {"a knight defended by a pawn, taken by a pawn", "4k3/8/4p3/3n4/4P3/8/8/4K3 w - - 0 1",
+       "e4d5", 220},
+      {"a pawn defended by a pawn, taken by the queen", "4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1",
+       "d1d5", -850},
+      {"a pawn defended by a rook, the rooks doubled behind", "3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1",
+       "d2d5", 100},
+      {"a pawn defended by a rook, one rook", "3rk3/8/8/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", -400},
+      {"en passant, undefended", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},
+      {"a rook defended by the king, taken by a bishop", "8/8/8/8/8/2k5/3r4/4B1K1 w - - 0 1",
+       "e1d2", 170},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place(c.fen);
+    const Move move = Find(c.move);
+    ASSERT_NE(move.from, 0);
+    EXPECT_EQ(StaticExchange(move), c.value);
+  }
+}
+
+// A pass changes the side to move, the key (the side and any en-passant square) and
+// nothing on the board, and is taken back exactly.
+TEST_F(StrongTest, NullMoveIsTakenBackExactly) {
+  Place("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+  const Snapshot before = TakeSnapshot();
+  const HashKey key = CurrentKey();
+  MakeNullMove();
+  EXPECT_EQ(position.sideToMove, kBlack);
+  EXPECT_EQ(history.enPassantSquare[history.ply], kNoEnPassant);
+  EXPECT_FALSE(SameKey(CurrentKey(), key));
+  char why[160];
+  EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
+  // No repetition is seen across the pass.
+  EXPECT_EQ(EarlierOccurrences(1), 0);
+  UnmakeNullMove();
+  EXPECT_TRUE(SameSnapshot(before, TakeSnapshot()));
+  EXPECT_TRUE(PositionIsConsistent(why, sizeof why)) << why;
+}
+
+TEST_F(StrongTest, FindsTheMoveThePositionCallsFor) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    int depth;
+    const char* best;
+    int score;  // INT_MIN: any score above +300
+  };
+  const Case cases[] = {
+      {"mate in one", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3, "a1a8", kMate - 1},
+      {"mate, not stalemate", "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 5, "c1c8", kMate - 1},
+      {"a hanging queen", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1", 4, "d2d5", INT_MIN},
+      {"the knight fork", "4k3/8/q7/3N4/8/8/4P3/4K3 w - - 0 1", 4, "d5c7", INT_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place(c.fen);
+    const Result result = Search(c.depth);
+    EXPECT_TRUE(SameMove(result.best, Find(c.best)))
+        << result.best.from << "-" << result.best.to << " " << result.score;
+    if (c.score == INT_MIN)
+      EXPECT_GT(result.score, 300);
+    else
+      EXPECT_EQ(result.score, c.score);
+  }
+}
+
+TEST_F(StrongTest, NoMoveAtTheRootEndsPlay) {
+  Place("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1");  // stalemate
+  Move best{};
+  int16_t score = 0;
+  limits.depthLimit = 4;
+  const SearchReport report = StrongSearchRoot(&best, &score);
+  EXPECT_TRUE(report.stalemate);
+  EXPECT_TRUE(report.leavePlay);
+  EXPECT_EQ(best.from, 0);
+}
+
+TEST(StrongClock, TurnLimitsFollowTheClock) {
+  struct Case {
+    const char* name;
+    const char* level;  // nullptr: none
+    int clock;          // centiseconds of the time command; -1: none
+    int st;             // seconds of st; 0: none
+    bool sd;
+    int softLeast, softMost, hardLeast, hardMost;  // milliseconds from now
+  };
+  const Case cases[] = {
+      {"a minute and a second", "level 0 1 1", 6000, 0, false, 1000, 2500, 1500, 8500},
+      {"ten seconds and a tenth", "level 0 0:10 0.1", 1000, 0, false, 100, 400, 200, 1300},
+      {"half a second left", "level 0 1 0", 50, 0, false, 1, 100, 5, 140},
+      {"forty moves in five minutes", "level 40 5 0", 30000, 0, false, 2000, 7000, 4000, 28000},
+      {"st 3", nullptr, -1, 3, false, 2900, 3000, 2900, 3000},
+      {"no clock at all", nullptr, -1, 0, false, 2000, 2000, 8000, 8000},
+      {"sd 6", nullptr, -1, 0, true, kDepthOnlyBudget - 50, kDepthOnlyBudget, kDepthOnlyBudget - 50,
+       kDepthOnlyBudget},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTimeControl();
+    ResetBudget();
+    play.moveCount = 1;
+    if (c.level) LevelCommand(c.level);
+    timeControl.movesLeft = timeControl.movesPerSession - 1;
+    if (c.clock >= 0) TimeCommand(("time " + std::to_string(c.clock)).c_str());
+    if (c.st) StCommand(("st " + std::to_string(c.st)).c_str());
+    if (c.sd) {
+      testing::internal::CaptureStdout();
+      SdCommand("sd 6");
+      testing::internal::GetCapturedStdout();
+    }
+    limits.depthLimit = 40;
+    const int before = ProcessClock();
+    StartStrongTurnClock();
+    const int after = ProcessClock();
+    EXPECT_GE(limits.searchDeadline - after, c.softLeast);
+    EXPECT_LE(limits.searchDeadline - before, c.softMost);
+    EXPECT_GE(limits.hardDeadline - after, c.hardLeast);
+    EXPECT_LE(limits.hardDeadline - before, c.hardMost);
+    EXPECT_LE(limits.searchDeadline, limits.hardDeadline);
+  }
+  ResetTimeControl();
+  ResetBudget();
+}
+
+TEST(StrongClock, LevelKeepsTheIncrementsFraction) {
+  const struct {
+    const char* line;
+    int incrementMs;
+  } cases[] = {{"level 0 0:10 0.1", 100},
+               {"level 40 5 0", 0},
+               {"level 0 1 2", 2000},
+               {"level 0 2:30 1.5", 1500}};
+  for (const auto& c : cases) {
+    ResetTimeControl();
+    LevelCommand(c.line);
+    EXPECT_EQ(timeControl.incrementMs, c.incrementMs) << c.line;
+  }
+  ResetTimeControl();
+}
