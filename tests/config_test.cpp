@@ -16,6 +16,15 @@
 
 namespace {
 
+// ReadSwitches on the command line "torvane ARGUMENTS".
+void ReadSwitchesOf(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"torvane"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  ReadSwitches(static_cast<int>(argv.size()), argv.data());
+}
+
 const std::string kMissing = "\nNo torvane.ini file found - setting internal default values.\n\n";
 const std::string kFound = "\ntorvane.ini found. Loading values....   \n\n";
 const std::string kDone = "\ndone. \n\n";
@@ -290,11 +299,7 @@ TEST_F(SettingsState, StrongSwitchThenFile) {
   };
   for (const Case& c : cases) {
     settings = saved_;
-    std::vector<std::string> words = {"torvane"};
-    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    ReadSwitches(static_cast<int>(argv.size()), argv.data());
+    ReadSwitchesOf(c.arguments);
     EXPECT_EQ(settings.strongMode, c.switchMode) << c.name;
     EXPECT_EQ(settings.hashBits, c.hashBits) << c.name;
     Read(c.ini);
@@ -364,11 +369,7 @@ TEST_F(SettingsState, HashSwitchesThenFile) {
   };
   for (const Case& c : cases) {
     settings = saved_;
-    std::vector<std::string> words = {"torvane"};
-    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    ReadSwitches(static_cast<int>(argv.size()), argv.data());
+    ReadSwitchesOf(c.arguments);
     EXPECT_EQ(settings.hashBits, c.switchBits) << c.ini;
     EXPECT_EQ(settings.nrTtBits, c.switchBits) << c.ini;
     Read(c.ini);
