@@ -312,3 +312,11 @@ inline int EarlierOccurrences(int most) {
     if (SameKey(history.hashKey[p], key)) found++;
   return found;
 }
+// What the searches score as a draw: fifty moves without a pawn move or capture, or the
+// current key met at an earlier ply with the same side to move since the last
+// irreversible move.
+inline bool IsDrawByRule() {
+  const int ply = history.ply;
+  if (ply - history.lastIrreversiblePly[ply] >= 100) return true;
+  return EarlierOccurrences(1) != 0;
+}

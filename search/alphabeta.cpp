@@ -18,14 +18,6 @@
 // A reduction is decided afresh only while the node's best score stays below this.
 constexpr int16_t kReductionScoreLimit = 4999;
 
-// Fifty moves without a pawn move or capture, or the current key met at an earlier
-// ply with the same side to move since the last irreversible move.
-static inline bool IsDrawByRule() {
-  const int ply = history.ply;
-  if (ply - history.lastIrreversiblePly[ply] >= 100) return true;
-  return EarlierOccurrences(1) != 0;
-}
-
 // A line's first move found by the quiescence search shows a leading '.'; the text
 // keeps its first six characters behind it.
 static void MarkQuiesceText(char (&text)[8]) {

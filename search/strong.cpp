@@ -153,12 +153,6 @@ bool InCheck() {
   return IsSquareAttacked(position.kingSquare[side], 1 - side);
 }
 
-bool DrawnByRule() {
-  const int ply = history.ply;
-  if (ply - history.lastIrreversiblePly[ply] >= 100) return true;
-  return EarlierOccurrences(1) > 0;
-}
-
 // Stops the search at the hard deadline, or when an analysis's command has come.
 void CheckStop() {
   if ((stats.nodes & 1023) == 0 && ProcessClock() > limits.hardDeadline) searchRun.stopSearch = 1;
@@ -198,13 +192,17 @@ void PickNext(Move* list, int* ranks, int from, int count) {
   std::swap(ranks[from], ranks[best]);
 }
 
+// Older cut-offs count half: at each turn, and when a counter grows too large.
+void HalveHistory() {
+  for (auto& bySide : strong.historyScore)
+    for (auto& byFrom : bySide)
+      for (int32_t& value : byFrom) value /= 2;
+}
+
 void AddHistoryScore(const Move& move, int depth) {
   int32_t& score = strong.historyScore[position.sideToMove][move.from][move.to];
   score += depth * depth;
-  if (score > (1 << 24))
-    for (auto& bySide : strong.historyScore)
-      for (auto& byFrom : bySide)
-        for (int32_t& value : byFrom) value /= 2;
+  if (score > (1 << 24)) HalveHistory();
 }
 
 void UpdatePv(int ply, const Move& move) {
@@ -270,7 +268,7 @@ int Quiesce(int alpha, int beta, int ply) {
 int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   const bool pvNode = beta - alpha > 1;
   strong.pvLength[ply] = ply;
-  if (ply > 0 && DrawnByRule()) return 0;
+  if (ply > 0 && IsDrawByRule()) return 0;
   if (ply >= kMaxSearchPly) return StrongEvaluate();
 
   // Step 1. A check is searched one ply deeper; at the horizon the quiescence search.
@@ -435,9 +433,7 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   stats = SearchStats{};
   EnsureTable();
   EnsureReductions();
-  for (auto& bySide : strong.historyScore)
-    for (auto& byFrom : bySide)
-      for (int32_t& value : byFrom) value /= 2;
+  HalveHistory();
   for (auto& pair : strong.killers) pair[0] = pair[1] = Move{};
 
   // Step 2. No move at the root: mate or stalemate ends play.
