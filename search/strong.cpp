@@ -143,6 +143,34 @@ uint64_t AttackersOf(Square square, uint64_t occupied) {
   return attackers & occupied;
 }
 
+// Whether `move` (a quiet one) attacks the enemy king from its arrival square. Checks by
+// discovery and by the rook of a castling are not seen; they are rare enough not to matter
+// for the pruning that asks.
+bool GivesDirectCheck(const Move& move) {
+  const int side = position.sideToMove;
+  const uint64_t king = SquareBit(position.kingSquare[1 - side]);
+  const uint64_t occupied = (position.occupied ^ SquareBit(move.from)) | SquareBit(move.to);
+  switch (kindTable.kind[position.board[move.from]]) {
+    case 0: {  // pawn
+      const Square* targets = geometry.pawnCaptureTargets[side][move.to];
+      return (targets[0] != 0 && SquareBit(targets[0]) == king) ||
+             (targets[1] != 0 && SquareBit(targets[1]) == king);
+    }
+    case 1:  // knight
+      return (masks.knightMasks[move.to] & king) != 0;
+    case 2:  // bishop
+      return (StrongSliderAttacks(move.to, kDiagonalRays, occupied) & king) != 0;
+    case 3:  // rook
+      return (StrongSliderAttacks(move.to, kOrthogonalRays, occupied) & king) != 0;
+    case 4:  // queen
+      return ((StrongSliderAttacks(move.to, kDiagonalRays, occupied) |
+               StrongSliderAttacks(move.to, kOrthogonalRays, occupied)) &
+              king) != 0;
+    default:
+      return false;
+  }
+}
+
 bool HasPiecesBeyondPawns(int side) {
   return (position.pieceBits[kKnight | side] | position.pieceBits[kBishop | side] |
           position.pieceBits[kRook | side] | position.pieceBits[kQueen | side]) != 0;
@@ -199,10 +227,12 @@ void HalveHistory() {
       for (int32_t& value : byFrom) value /= 2;
 }
 
-void AddHistoryScore(const Move& move, int depth) {
+// A quiet move's history grows with each cut-off it makes and shrinks each time another
+// move made the cut-off after it was tried.
+void AddHistoryScore(const Move& move, int bonus) {
   int32_t& score = strong.historyScore[position.sideToMove][move.from][move.to];
-  score += depth * depth;
-  if (score > (1 << 24)) HalveHistory();
+  score += bonus;
+  if (score > (1 << 24) || score < -(1 << 24)) HalveHistory();
 }
 
 void UpdatePv(int ply, const Move& move) {
@@ -318,10 +348,20 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   const int entryAlpha = alpha;
   int best = -kInfinity;
   Move bestMove{};
+  // Near the horizon, quiet moves late in the order or far below alpha are not searched,
+  // unless they give check.
+  const bool pruneQuiets = !pvNode && !inCheck && depth <= 4 && std::abs(alpha) < kMateScore;
+  const bool futile = pruneQuiets && staticScore + 100 + 120 * depth <= alpha;
+  const int lateQuietLimit = 3 + depth * depth;
+  Move triedQuiets[kMaxMoves];
+  int quietCount = 0;
   for (int i = 0; i < count; i++) {
     PickNext(list, ranks, i, count);
     const Move move = list[i];
     const bool quiet = !(move.flags & (kCapture | kPromotion));
+    if (pruneQuiets && quiet && i > 0 && (futile || quietCount >= lateQuietLimit) &&
+        best > -kMateScore && !GivesDirectCheck(move))
+      continue;
     MakeMove(move, searchRun.textForm);
     int score;
     if (i == 0) {
@@ -341,6 +381,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
     }
     UnmakeMove();
     if (searchRun.stopSearch) break;
+    if (quiet && quietCount < kMaxMoves) triedQuiets[quietCount++] = move;
     if (score > best) {
       best = score;
       bestMove = move;
@@ -359,7 +400,8 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
               killers[1] = killers[0];
               killers[0] = move;
             }
-            AddHistoryScore(move, depth);
+            AddHistoryScore(move, depth * depth);
+            for (int q = 0; q + 1 < quietCount; q++) AddHistoryScore(triedQuiets[q], -depth * depth);
           }
           break;
         }
