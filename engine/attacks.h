@@ -48,3 +48,17 @@ inline int FirstStop(Square from, int ray) {
 inline Square FirstOccupied(Square from, int ray) {
   return SquareOfBit(FirstStop(from, ray));
 }
+
+// The squares a slider on `from` attacks along the four rays from `firstRay`
+// (kDiagonalRays or kOrthogonalRays) with the pieces on `occupied`: each ray up to and
+// including its first piece. A ray's squares less those of the same ray from its stop
+// leave exactly that; a ray that ends at the edge stops on its last square, whose ray
+// onwards is empty, and an empty ray stops on `from` with no squares at all.
+inline uint64_t SliderAttacks(Square from, int firstRay, uint64_t occupied) {
+  uint64_t attacks = 0;
+  for (int ray = firstRay; ray < firstRay + 4; ray++) {
+    const int stop = FirstStop(from, ray, occupied);
+    attacks |= masks.rayMasks[from][ray].squares & ~masks.rayMasks[SquareOfBit(stop)][ray].squares;
+  }
+  return attacks;
+}

@@ -299,9 +299,9 @@ inline uint64_t PieceAttacks(Square from) {
   if constexpr (kind == kKnightKind) return masks.knightMasks[from];
   uint64_t attacks = 0;
   if constexpr (kind == kBishopKind || kind == kQueenKind)
-    attacks |= StrongSliderAttacks(from, kDiagonalRays, position.occupied);
+    attacks |= SliderAttacks(from, kDiagonalRays, position.occupied);
   if constexpr (kind == kRookKind || kind == kQueenKind)
-    attacks |= StrongSliderAttacks(from, kOrthogonalRays, position.occupied);
+    attacks |= SliderAttacks(from, kOrthogonalRays, position.occupied);
   return attacks;
 }
 

@@ -159,12 +159,12 @@ bool GivesDirectCheck(const Move& move) {
     case 1:  // knight
       return (masks.knightMasks[move.to] & king) != 0;
     case 2:  // bishop
-      return (StrongSliderAttacks(move.to, kDiagonalRays, occupied) & king) != 0;
+      return (SliderAttacks(move.to, kDiagonalRays, occupied) & king) != 0;
     case 3:  // rook
-      return (StrongSliderAttacks(move.to, kOrthogonalRays, occupied) & king) != 0;
+      return (SliderAttacks(move.to, kOrthogonalRays, occupied) & king) != 0;
     case 4:  // queen
-      return ((StrongSliderAttacks(move.to, kDiagonalRays, occupied) |
-               StrongSliderAttacks(move.to, kOrthogonalRays, occupied)) &
+      return ((SliderAttacks(move.to, kDiagonalRays, occupied) |
+               SliderAttacks(move.to, kOrthogonalRays, occupied)) &
               king) != 0;
     default:
       return false;

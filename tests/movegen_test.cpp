@@ -190,6 +190,45 @@ TEST_F(MoveGenTest, IsSquareAttacked) {
 
 // The attack test asked of the board as a tried move would leave it: squares emptied or
 // filled, a taken piece left out, the board itself untouched.
+TEST_F(MoveGenTest, SliderAttacksStopAtTheFirstPieceAndAtTheEdge) {
+  struct Case {
+    const char* fen;
+    const char* from;
+    int firstRay;
+    std::vector<const char*> attacked;
+  } cases[] = {
+      // From the corner two rays are empty, one runs to the edge and one stops on the own
+      // king.
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1",
+       "a1",
+       kOrthogonalRays,
+       {"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b1", "c1", "d1", "e1"}},
+      // Three of the corner's diagonals are empty rays.
+      {"7B/8/8/8/3p4/8/8/K6k w - - 0 1", "h8", kDiagonalRays, {"g7", "f6", "e5", "d4"}},
+      {"7k/8/1p3N2/8/3Q2p1/8/8/3K4 w - - 0 1",
+       "d4",
+       kOrthogonalRays,
+       {"d5", "d6", "d7", "d8", "d3", "d2", "d1", "c4", "b4", "a4", "e4", "f4", "g4"}},
+      {"7k/8/1p3N2/8/3Q2p1/8/8/3K4 w - - 0 1",
+       "d4",
+       kDiagonalRays,
+       {"e5", "f6", "c5", "b6", "e3", "f2", "g1", "c3", "b2", "a1"}},
+      // A piece right beside the slider is its only square that way.
+      {"4k3/8/8/8/8/8/1P6/BN2K3 w - - 0 1", "a1", kDiagonalRays, {"b2"}},
+      {"4k3/8/8/8/8/8/1P6/BN2K3 w - - 0 1",
+       "a1",
+       kOrthogonalRays,
+       {"b1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"}},
+  };
+  for (const Case& c : cases) {
+    Place(c.fen);
+    uint64_t attacked = 0;
+    for (const char* name : c.attacked) attacked |= SquareBit(Sq(name));
+    EXPECT_EQ(SliderAttacks(Sq(c.from), c.firstRay, position.occupied), attacked)
+        << c.fen << " from " << c.from << " rays " << c.firstRay;
+  }
+}
+
 TEST_F(MoveGenTest, SquareAttackedAfterATriedMove) {
   struct Case {
     const char* name;

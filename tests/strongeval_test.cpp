@@ -1,4 +1,4 @@
-// The strong mode's evaluation: slider attacks, phase, colour symmetry, the sign of the
+// The strong mode's evaluation: phase, colour symmetry, the sign of the
 // side to move, orderings the terms must keep, and a position left as it was.
 #include "eval/strongeval.h"
 
@@ -57,12 +57,6 @@ std::string OtherSideToMove(const std::string& fen) {
   return placement + (side == "w" ? " b" : " w") + " - - 0 1";
 }
 
-uint64_t SquareSet(const std::vector<const char*>& names) {
-  uint64_t set = 0;
-  for (const char* name : names) set |= SquareBit(Sq(name));
-  return set;
-}
-
 class StrongEvalTest : public testing::Test {
  protected:
   void SetUp() override { FixHashSeed(2718); }
@@ -76,43 +70,6 @@ class StrongEvalTest : public testing::Test {
   }
   static int Evaluate(const std::string& fen) { return Place(fen) ? StrongEvaluate() : 0; }
 };
-
-TEST_F(StrongEvalTest, SliderAttacksStopAtTheFirstPieceAndAtTheEdge) {
-  struct Case {
-    const char* fen;
-    const char* from;
-    int firstRay;
-    std::vector<const char*> attacked;
-  } cases[] = {
-      // From the corner two rays are empty, one runs to the edge and one stops on the own
-      // king.
-      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1",
-       "a1",
-       kOrthogonalRays,
-       {"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b1", "c1", "d1", "e1"}},
-      // Three of the corner's diagonals are empty rays.
-      {"7B/8/8/8/3p4/8/8/K6k w - - 0 1", "h8", kDiagonalRays, {"g7", "f6", "e5", "d4"}},
-      {"7k/8/1p3N2/8/3Q2p1/8/8/3K4 w - - 0 1",
-       "d4",
-       kOrthogonalRays,
-       {"d5", "d6", "d7", "d8", "d3", "d2", "d1", "c4", "b4", "a4", "e4", "f4", "g4"}},
-      {"7k/8/1p3N2/8/3Q2p1/8/8/3K4 w - - 0 1",
-       "d4",
-       kDiagonalRays,
-       {"e5", "f6", "c5", "b6", "e3", "f2", "g1", "c3", "b2", "a1"}},
-      // A piece right beside the slider is its only square that way.
-      {"4k3/8/8/8/8/8/1P6/BN2K3 w - - 0 1", "a1", kDiagonalRays, {"b2"}},
-      {"4k3/8/8/8/8/8/1P6/BN2K3 w - - 0 1",
-       "a1",
-       kOrthogonalRays,
-       {"b1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"}},
-  };
-  for (const Case& c : cases) {
-    if (!Place(c.fen)) continue;
-    EXPECT_EQ(StrongSliderAttacks(Sq(c.from), c.firstRay, position.occupied), SquareSet(c.attacked))
-        << c.fen << " from " << c.from << " rays " << c.firstRay;
-  }
-}
 
 TEST_F(StrongEvalTest, PhaseCountsPiecesAndIsClamped) {
   struct Case {
