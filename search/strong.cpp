@@ -143,34 +143,6 @@ uint64_t AttackersOf(Square square, uint64_t occupied) {
   return attackers & occupied;
 }
 
-// Whether `move` (a quiet one) attacks the enemy king from its arrival square. Checks by
-// discovery and by the rook of a castling are not seen; they are rare enough not to matter
-// for the pruning that asks.
-bool GivesDirectCheck(const Move& move) {
-  const int side = position.sideToMove;
-  const uint64_t king = SquareBit(position.kingSquare[1 - side]);
-  const uint64_t occupied = (position.occupied ^ SquareBit(move.from)) | SquareBit(move.to);
-  switch (kindTable.kind[position.board[move.from]]) {
-    case 0: {  // pawn
-      const Square* targets = geometry.pawnCaptureTargets[side][move.to];
-      return (targets[0] != 0 && SquareBit(targets[0]) == king) ||
-             (targets[1] != 0 && SquareBit(targets[1]) == king);
-    }
-    case 1:  // knight
-      return (masks.knightMasks[move.to] & king) != 0;
-    case 2:  // bishop
-      return (SliderAttacks(move.to, kDiagonalRays, occupied) & king) != 0;
-    case 3:  // rook
-      return (SliderAttacks(move.to, kOrthogonalRays, occupied) & king) != 0;
-    case 4:  // queen
-      return ((SliderAttacks(move.to, kDiagonalRays, occupied) |
-               SliderAttacks(move.to, kOrthogonalRays, occupied)) &
-              king) != 0;
-    default:
-      return false;
-  }
-}
-
 bool HasPiecesBeyondPawns(int side) {
   return (position.pieceBits[kKnight | side] | position.pieceBits[kBishop | side] |
           position.pieceBits[kRook | side] | position.pieceBits[kQueen | side]) != 0;
@@ -348,8 +320,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   const int entryAlpha = alpha;
   int best = -kInfinity;
   Move bestMove{};
-  // Near the horizon, quiet moves late in the order or far below alpha are not searched,
-  // unless they give check.
+  // Near the horizon, quiet moves late in the order or far below alpha are not searched.
   const bool pruneQuiets = !pvNode && !inCheck && depth <= 4 && std::abs(alpha) < kMateScore;
   const bool futile = pruneQuiets && staticScore + 100 + 120 * depth <= alpha;
   const int lateQuietLimit = 3 + depth * depth;
@@ -360,7 +331,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
     const Move move = list[i];
     const bool quiet = !(move.flags & (kCapture | kPromotion));
     if (pruneQuiets && quiet && i > 0 && (futile || quietCount >= lateQuietLimit) &&
-        best > -kMateScore && !GivesDirectCheck(move))
+        best > -kMateScore)
       continue;
     MakeMove(move, searchRun.textForm);
     int score;
