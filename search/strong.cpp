@@ -352,7 +352,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
     }
     UnmakeMove();
     if (searchRun.stopSearch) break;
-    if (quiet && quietCount < kMaxMoves) triedQuiets[quietCount++] = move;
+    if (quiet) triedQuiets[quietCount++] = move;  // one entry a move: never past kMaxMoves
     if (score > best) {
       best = score;
       bestMove = move;
