@@ -372,7 +372,8 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
               killers[0] = move;
             }
             AddHistoryScore(move, depth * depth);
-            for (int q = 0; q + 1 < quietCount; q++) AddHistoryScore(triedQuiets[q], -depth * depth);
+            for (int q = 0; q + 1 < quietCount; q++)
+              AddHistoryScore(triedQuiets[q], -depth * depth);
           }
           break;
         }
