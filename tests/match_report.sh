@@ -80,6 +80,14 @@ rm "$work/engine-name"
 check "one name: colours alternate" 1 "Torvane: 1 wins, 1 losses, 0 draws" --name "$torvane"
 check "one name: black in even games" 1 "game 2: Torvane black against $torvane, 1-0" --name "$torvane"
 check "one name: the leak on white's move of game 1" 1 "game 1: Torvane's move 1. Nf3" --name "$torvane"
+# A match that went on with the colours of an earlier one: black in odd games, by the option
+# or by the mark a match leaves beside its games.
+check "black first: black in odd games" 1 "game 1: Torvane black against $torvane, 1-0" \
+  --name "$torvane" --black-first
+check "black first: the leak on white's move of game 2" 1 "game 2: Torvane's move 1. Nf3" \
+  --name "$torvane" --black-first
+: >"$work/black-first"
+check "black first: the saved mark" 1 "game 2: Torvane white against $torvane, 1-0" --name "$torvane"
 
 [ $failures -eq 0 ] || exit 1
 echo "match_report: all cases passed"

@@ -2,7 +2,7 @@
 # Integration test: Torvane plays fairymax through xboard (headless) and the games are checked:
 # no crash, illegal move, false claim or time forfeit by Torvane (tools/match), a PGN that
 # pgn-extract reads, and Torvane's thinking lines seen by xboard. Then two games from a set-up
-# position, Torvane with each colour.
+# position, Torvane with each colour, black first.
 # Usage: xboard_match.sh ENGINE_BINARY [GAMES]
 set -u
 engine=$1
@@ -29,7 +29,10 @@ grep -qE '<first : +[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ' "$out/xboard-debug.log" ||
 fen='r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/1PPP1PPP/RNBQKB1R b KQkq - 1 3'
 echo "$fen" >"$out/position.fen"
 "$here/tools/match" --games 2 --tc 0:20 --mps 40 --engine "$engine" --position "$out/position.fen" \
-  --out "$out/setup" fairymax || fail "the games from a set-up position reported a fault"
+  --black-first --out "$out/setup" fairymax || fail "the games from a set-up position reported a fault"
+# --black-first: Torvane takes black in the first game.
+[ "$(sed -n 's/^\[Black "\(.*\)"\]$/\1/p' "$out/setup/games.pgn" | head -n 1)" = "$(cat "$out/setup/engine-name")" ] ||
+  fail "Torvane did not play black in the first game with --black-first"
 [ "$(grep -c "^\[FEN \"${fen% - *}" "$out/setup/games.pgn")" -eq 2 ] ||
   fail "the games did not start from the set-up position"
 grep -q "setboard ${fen% - *}" "$out/setup/xboard-debug.log" ||
