@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tools/restart-silent: an engine that stays silent at start is started again and gets the
-# GUI's lines so far once more; one that speaks is started once; one that never speaks is
-# given up after the tries allowed.
+# GUI's lines so far once more, and an interrupt on the way; one that speaks is started once;
+# one that never speaks is given up after the tries allowed.
 # Usage: restart_silent.sh
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,9 +15,14 @@ starts=$(( $(cat "$STARTS" 2>/dev/null || echo 0) + 1 ))
 echo "$starts" > "$STARTS"
 [ "$starts" -le "$SILENT" ] && exec sleep 60
 echo "ready $starts"
-while read -r line; do
-  echo "got $line"
-  [ "$line" = quit ] && exit 0
+trap 'echo "got INT"' INT
+while :; do
+  if read -r line; then
+    echo "got $line"
+    [ "$line" = quit ] && exit 0
+  elif [ $? -le 128 ]; then
+    exit 0
+  fi
 done
 ENGINE
 chmod +x "$work/engine"
@@ -25,17 +30,20 @@ chmod +x "$work/engine"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# run NAME SILENT TRIES: two lines at once, two more after two seconds.
+# run NAME SILENT TRIES [INT]: two lines at once, two more after two seconds; with INT, an
+# interrupt to the relay after one second.
 run() {
   export STARTS="$work/$1.starts" SILENT=$2
-  { printf 'xboard\nprotover 2\n'; sleep 2; printf 'new\nquit\n'; } |
+  { printf 'xboard\nprotover 2\n'; sleep 1
+    [ -n "${4:-}" ] && pkill -INT -f "python[0-9.]* [^ ]*/restart-silent --wait 0.4 --tries $3 "
+    sleep 1; printf 'new\nquit\n'; } |
     timeout 30 "$here/tools/restart-silent" --wait 0.4 --tries "$3" "$work/engine" \
       > "$work/$1.out" 2> "$work/$1.err"
   echo $? > "$work/$1.status"
 }
 
-run silent-twice 2 10
-expected=$'ready 3\ngot xboard\ngot protover 2\ngot new\ngot quit'
+run silent-twice 2 10 INT
+expected=$'ready 3\ngot xboard\ngot protover 2\ngot INT\ngot new\ngot quit'
 [ "$(cat "$work/silent-twice.out")" = "$expected" ] ||
   fail "silent twice: output $(cat "$work/silent-twice.out")"
 [ "$(cat "$work/silent-twice.starts")" = 3 ] || fail "silent twice: $(cat "$work/silent-twice.starts") starts"
