@@ -102,6 +102,7 @@ class Engine:
         for line in self.proc.stdout:
             self.lines.put((time.monotonic(), line.rstrip("\r\n")))
         self.lines.put((time.monotonic(), None))
+        self.proc.stdout.close()
 
     def send(self, text):
         """Writes one line; returns the time it was sent. A closed pipe is a crash."""
@@ -159,7 +160,8 @@ class Engine:
             self.proc.kill()
         try:
             self.proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
+            self.proc.stdin.close()
+        except (subprocess.TimeoutExpired, OSError):
             pass
 
     def quit(self):
