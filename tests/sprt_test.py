@@ -98,10 +98,17 @@ class StatisticsTest(unittest.TestCase):
         self.assertAlmostEqual(upper, 2.944439, places=5)  # ln(0.95/0.05)
         # The same results twice over double the LLR and carry it across a bound.
         cases = [([5, 40, 100, 60, 20], None), ([10, 80, 200, 120, 40], "H1"),
-                 ([20, 60, 100, 40, 5], None), ([40, 120, 200, 80, 10], "H0")]
+                 ([20, 60, 100, 40, 5], None), ([40, 120, 200, 80, 10], "H0"),
+                 ([0, 0, 0, 0, 10], None), ([0, 0, 0, 0, 30], "H1"), ([0, 0, 300, 0, 0], "H0")]
         for counts, decision in cases:
             self.assertEqual(stats.sprt_decision(counts, 0, 5, 0.05, 0.05)[0], decision, str(counts))
         self.assertAlmostEqual(stats.llr([10, 80, 200, 120, 40], 0, 5), 2 * stats.llr([5, 40, 100, 60, 20], 0, 5))
+        # Pairs all in one class have no variance; half a pair is added to each class. For 30
+        # won pairs: N = 32.5, s = (.5 * (0 + .25 + .5 + .75) + 30.5) / 32.5 = .961538,
+        # E[x^2] = (.5 * (0 + .0625 + .25 + .5625) + 30.5) / 32.5 = .951923, v = .951923 -
+        # .961538^2 = .027367, LLR = 32.5 / (2 * .027367) * (.461538^2 - .454343^2)
+        # = 593.78 * .006590 = 3.913.
+        self.assertAlmostEqual(stats.llr([0, 0, 0, 0, 30], 0, 5), 3.913, places=3)
 
 
 class BoardTest(unittest.TestCase):

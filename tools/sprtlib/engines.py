@@ -15,7 +15,7 @@ import time
 from .board import START_FEN, Position
 
 STARTUP_TIMEOUT = 10.0  # seconds for uciok, readyok, pong and done=1 after done=0
-FEATURE_WAIT = 2.0  # xboard: an engine that sends no done=0 within this long is taken as done
+FEATURE_WAIT = 3.0  # xboard: an engine silent this long after protover has no features
 PROMPT = re.compile(r"^(?:>\s*)+")  # console prompts some engines print before a reply
 XBOARD_FEATURES = {
     "ping", "setboard", "playother", "san", "usermove", "time", "draw", "sigint", "sigterm",
@@ -204,19 +204,20 @@ class XboardEngine(Engine):
         self.features = {}
         self.send("xboard")
         self.send("protover 2")
+        # An engine that says nothing for FEATURE_WAIT seconds is taken as one without
+        # features; one that has begun to list them is waited for until done=1 (a loaded
+        # machine can take seconds), but not forever unless it asked so with done=0.
         deadline = time.monotonic() + FEATURE_WAIT
-        while True:
+        while self.features.get("done") != "1":
             got = self.receive(deadline)
             if got is None:
                 if self.features.get("done") == "0":
                     raise EngineFailure("start failure", f"{self.name}: no done=1 after done=0")
-                break  # an engine that never says done is taken as ready after the wait
+                break
             if got[1].startswith("feature "):
                 self._features(got[1][len("feature "):])
-                if self.features.get("done") == "1":
-                    break
-                if self.features.get("done") == "0":
-                    deadline = time.monotonic() + STARTUP_TIMEOUT
+                wait = STARTUP_TIMEOUT * (3 if self.features.get("done") == "0" else 1)
+                deadline = max(deadline, time.monotonic() + wait)
         self.ping_count = 0
         self.sent = 0  # moves of the current game already sent to the engine
         self.forced = True
@@ -247,7 +248,7 @@ class XboardEngine(Engine):
         if tc.per_move:
             self.send(f"st {tc.per_move:g}")
         else:
-            base = int(round(tc.base))
+            base = max(1, int(round(tc.base)))  # level takes whole seconds
             self.send(f"level 0 {base // 60}:{base % 60:02d} {tc.inc:g}")
         if fen != START_FEN:
             if self.feature("setboard", "0") == "1":

@@ -53,6 +53,7 @@ class GameRecord:
         self.white, self.black, self.fen = white, black, fen
         self.sans, self.result, self.reason, self.termination = [], "*", "", NORMAL
         self.faults = []
+        self.fault_log = []  # the last lines exchanged with the faulty engine
         self.round = ""
         self.date = time.strftime("%Y.%m.%d")
 
@@ -85,6 +86,7 @@ class Game:
         on time to an opponent without mating material (a draw by the rules)."""
         engine = self.engines[side]
         self.record.faults.append((engine.name, kind, detail))
+        self.record.fault_log = engine.log[-12:]
         other = "b" if side == "w" else "w"
         if kind in ("crash", "hang"):
             engine.kill()

@@ -215,6 +215,8 @@ class Runner:
             if args.verbose:
                 print(f"Game {self.games} ({record.round}) {record.white} - {record.black}: "
                       f"{record.result} {{{record.reason}}}", flush=True)
+                for line in record.fault_log:
+                    print("    " + line)
         return record
 
     def note_fault(self, name, kind, detail):

@@ -70,12 +70,19 @@ def llr(ptnml, elo0, elo1):
             = N (s1 - s0) (2 s - s0 - s1) / (2 v).
 
     It grows with N at the rate (s1 - s0)(2 s - s0 - s1)/(2 v): positive when s lies nearer
-    s1, negative when nearer s0. With no spread in the results yet (v = 0) there is no
-    evidence either way and the ratio is taken as 0.
+    s1, negative when nearer s0.
+
+    When every pair so far fell in one class (say, a much stronger engine won them all), v is
+    0 and the formula divides by it. Half a pair is then added to each class (the Jeffreys
+    prior of the five-class law) for this ratio: a one-sided run still decides, after some
+    twenty-odd such pairs for bounds 5 Elo apart rather than after one.
     """
     stats = pair_mean_variance(ptnml)
-    if stats is None or stats[1] <= 0.0:
+    if stats is None:
         return 0.0
+    if stats[1] <= 0.0:
+        ptnml = [n + 0.5 for n in ptnml]
+        stats = pair_mean_variance(ptnml)
     mean, variance = stats
     s0, s1 = expected_score(elo0), expected_score(elo1)
     return sum(ptnml) / (2.0 * variance) * ((mean - s0) ** 2 - (mean - s1) ** 2)
