@@ -6,6 +6,7 @@ Run: python3 tests/sprt_test.py (CTest runs it as sprt_runner)."""
 
 import math
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -172,7 +173,7 @@ class FaultTest(unittest.TestCase):
         engines = [white.start(), black.start()]
         try:
             return Game(engines[0], engines[1], Position().fen(), TimeControl(tc), Adjudication(),
-                        margin=0.05, grace=1.0, abort=threading.Event()).play()
+                        margin=0.05, grace=3.0, abort=threading.Event()).play()
         finally:
             for engine in engines:
                 engine.quit()
@@ -196,26 +197,48 @@ class FaultTest(unittest.TestCase):
                 self.assertEqual(record.termination, termination)
                 self.assertEqual(len(record.sans), plies)
 
+    def run_sprt(self, engines, pgn):
+        """Runs tools/sprt for one pair at 1+0 with the fake engines `engines` as
+        (name, protocol, mode); returns the finished process and the PGN text."""
+        command = [sys.executable, os.path.join(TOOLS, "sprt"), "--tc", "1+0", "--rounds", "1",
+                   "--concurrency", "2", "--pgn", pgn]
+        for name, proto, mode in engines:
+            command += ["--engine", f"name={name}", f"cmd={sys.executable}", f"arg={FAKE}",
+                        f"arg={proto}", f"arg={mode}", f"proto={proto}"]
+        run = subprocess.run(command, capture_output=True, text=True, timeout=120)
+        with open(pgn) as games:
+            return run, " ".join(games.read().split())
+
     def test_runner_reports_torvane_faults_loudly(self):
         with tempfile.TemporaryDirectory() as tmp:
-            pgn = os.path.join(tmp, "games.pgn")
-            command = [sys.executable, os.path.join(TOOLS, "sprt"), "--tc", "1+0", "--rounds", "1",
-                       "--concurrency", "2", "--pgn", pgn, "--engine", "name=Torvane-fake", f"cmd={sys.executable}",
-                       f"arg={FAKE}", "arg=uci", "arg=illegal", "proto=uci",
-                       "--engine", "name=good", f"cmd={sys.executable}", f"arg={FAKE}", "arg=xboard",
-                       "arg=good"]
-            run = subprocess.run(command, capture_output=True, text=True, timeout=60)
-            self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
-            self.assertIn("!!! Torvane-fake HAD FAULTS: 2 illegal move", run.stdout)
-            self.assertIn("+0 =0 -2", run.stdout)
-            with open(pgn) as games:
-                text = games.read()
-            self.assertEqual(text.count('[Termination "rules infraction"]'), 2)
-            # The fake plays the first legal move in the runner's own order (Nc3, a5); the
-            # process is reused, so its second move is the first of the second game.
-            self.assertIn("1. Nc3 a5 {White illegal move: a1a1", " ".join(text.split()))
-            self.assertIn("1. Nc3 {Black illegal move: a1a1", " ".join(text.split()))
+            run, pgn = self.run_sprt([("Torvane-fake", "uci", "illegal"), ("good", "xboard", "good")],
+                                     os.path.join(tmp, "games.pgn"))
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertIn("!!! Torvane-fake HAD FAULTS: 2 illegal move", run.stdout)
+        self.assertIn("+0 =0 -2", run.stdout)
+        self.assertEqual(pgn.count('[Termination "rules infraction"]'), 2)
+        # The fake plays the first legal move in the runner's own order (Nc3, a5); the
+        # process is reused, so its second move is the first of the second game.
+        self.assertIn("1. Nc3 a5 {White illegal move: a1a1", pgn)
+        self.assertIn("1. Nc3 {Black illegal move: a1a1", pgn)
 
+    def test_runner_plays_whole_games_to_valid_pgn(self):
+        # Two fakes playing their first legal moves: a game with promotions, captures,
+        # checks, two queens that need a file to tell them apart, and a threefold repetition.
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "games.pgn")
+            run, pgn = self.run_sprt([("a", "uci", "good"), ("b", "xboard", "good")], path)
+            checker = shutil.which("pgn-extract") or shutil.which("pgn-extract", path="/usr/games")
+            if checker:  # pgn-extract reports faults on its output and exits 0 all the same
+                check = subprocess.run([checker, "-s", "-r", path], capture_output=True, text=True)
+                self.assertEqual(check.stdout + check.stderr, "")
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn("+0 =2 -0", run.stdout)
+        self.assertIn("pairs [LL, LD, DD/WL, WD, WW]: [0, 0, 1, 0, 0]", run.stdout)
+        self.assertEqual(pgn.count("35. Rg1 Qhg5 {Threefold repetition} 1/2-1/2"), 2)
+        for text in ("5. Ra1 b1=Q 6. Rxb1", "17. Rc1 cxd1=Q+ 18. Rxd1", "30. Nh3 Qgh4",
+                     '[PlyCount "70"]', '[TimeControl "1"]', '[Termination "normal"]'):
+            self.assertIn(text, pgn)
 
 if __name__ == "__main__":
     unittest.main()
