@@ -76,6 +76,9 @@ class StatisticsTest(unittest.TestCase):
             elo, margin = stats.elo_estimate(counts)
             self.assertAlmostEqual(elo, elo_by_bisection(mean), places=4)
             self.assertAlmostEqual(margin, want, places=3)
+        # No spread yet, or an interval reaching a score of 0 or 1: no finite margin.
+        self.assertEqual(stats.elo_estimate([0, 0, 3, 0, 0]), (0.0, math.inf))
+        self.assertEqual(stats.elo_estimate([1, 0, 1, 0, 0])[1], math.inf)
 
     def test_llr(self):
         # Hand-worked for [1, 4, 10, 8, 2] and bounds [0, 5]: s = 0.56, variance per pair

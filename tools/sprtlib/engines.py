@@ -12,7 +12,7 @@ import subprocess
 import threading
 import time
 
-from .board import START_FEN, Position
+from .board import START_FEN, Position, square_name
 
 STARTUP_TIMEOUT = 10.0  # seconds for uciok, readyok, pong and done=1 after done=0
 FEATURE_WAIT = 3.0  # xboard: an engine silent this long after protover has no features
@@ -262,7 +262,6 @@ class XboardEngine(Engine):
     def _edit(self, pos):
         """Sets up a position with the old edit mode, for engines without setboard. Edit mode
         keeps the side to move, so a black-to-move position starts with a dummy move."""
-        from .board import square_name
         if pos.side == "b":
             self.send("a2a3")
         self.send("edit")
@@ -301,7 +300,8 @@ class XboardEngine(Engine):
         return sent_at
 
     def answer(self, deadline):
-        """The engine's reply to `go`, or None at the deadline."""
+        """The engine's reply to `go`, or None at the deadline. Draw offers and any other
+        lines are passed over: the runner draws games only by the rules or adjudication."""
         score = None
         while True:
             got = self.receive(deadline)

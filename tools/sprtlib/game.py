@@ -172,7 +172,7 @@ class Game:
             return self.finish(_win_for(other), f"{COLOUR_NAME[side]} resigns")
         if reply.claim:
             if reply.claim == _win_for(other):  # claiming one's own loss is resigning
-                return self.finish(reply.claim, f"{COLOUR_NAME[side]} resigns {reply.comment}".strip())
+                return self.finish(reply.claim, reply.comment.strip("{} ") or f"{COLOUR_NAME[side]} resigns")
             return self.fault(side, "false claim", f"{reply.claim} {reply.comment}".strip())
         move = self.pos.parse_move(reply.move)
         if move is None:

@@ -44,17 +44,19 @@ def pair_mean_variance(ptnml):
 def elo_estimate(ptnml):
     """(Elo, margin) from pentanomial counts: the Elo of the mean score, and half the width
     of the 95% interval of the mean score (normal, with the variance per pair) carried over
-    to Elo. The margin is inf when the interval reaches a score of 0 or 1; None without pairs."""
+    to Elo. The margin is inf when the interval reaches a score of 0 or 1, and while every
+    pair fell in one class (no spread yet to measure it by); None without pairs."""
     stats = pair_mean_variance(ptnml)
     if stats is None:
         return None
     mean, variance = stats
+    elo = elo_of_score(mean) + 0.0  # no "-0.0"
     pairs = sum(ptnml)
     half = Z95 * math.sqrt(variance / pairs)
     low, high = mean - half, mean + half
-    if low <= 0.0 or high >= 1.0:
-        return elo_of_score(mean), math.inf
-    return elo_of_score(mean), (elo_of_score(high) - elo_of_score(low)) / 2.0
+    if variance <= 0.0 or low <= 0.0 or high >= 1.0:
+        return elo, math.inf
+    return elo, (elo_of_score(high) - elo_of_score(low)) / 2.0
 
 
 def llr(ptnml, elo0, elo1):
