@@ -21,7 +21,7 @@ sys.path.insert(0, TOOLS)
 from sprtlib import stats  # noqa: E402
 from sprtlib.board import Position, perft  # noqa: E402
 from sprtlib.engines import EngineSpec  # noqa: E402
-from sprtlib.game import Adjudication, Game, TimeControl, pgn_text  # noqa: E402
+from sprtlib.game import Adjudication, Game, TimeControl  # noqa: E402
 
 PAIR_POINTS = (0.0, 0.5, 1.0, 1.5, 2.0)
 

@@ -118,7 +118,8 @@ class Game:
             moves, bound = adj.draw
             tail = self.scores[-2 * moves:]
             if len(tail) == 2 * moves and all(s is not None and abs(s) <= bound for s in tail):
-                return self.finish("1/2-1/2", f"Draw by adjudication: |score| <= {bound} for {moves} moves", ADJUDICATION)
+                reason = f"Draw by adjudication: |score| <= {bound} for {moves} moves"
+                return self.finish("1/2-1/2", reason, ADJUDICATION)
         if adj.win:
             moves, bound = adj.win
             tail = self.scores[-2 * moves:]

@@ -126,7 +126,6 @@ class Runner:
         self.specs = args.specs
         self.tallies = {i: Tally() for i in range(1, len(self.specs))}
         self.faults = {s.name: Counter() for s in self.specs}
-        self.fault_notes = []
         self.lock = threading.Lock()
         self.abort = threading.Event()
         self.next_job = 0
@@ -172,10 +171,10 @@ class Runner:
                 opponent, pair, fen = job
                 points = []
                 for game_number in (0, 1):
-                    record = self.play(pool, opponent, pair, game_number, fen)
-                    if record is None:
+                    got = self.play(pool, opponent, pair, game_number, fen)
+                    if got is None:
                         return
-                    points.append(record.points_first)
+                    points.append(got)
                 self.pair_done(opponent, points)
         except EngineFailure as failure:  # an engine that does not start at all ends the run
             with self.lock:
@@ -187,7 +186,8 @@ class Runner:
                 engine.quit()
 
     def play(self, pool, opponent, pair, game_number, fen):
-        """Plays one game of a pair; the first engine is white in the first game."""
+        """Plays one game of a pair (the first engine is white in the first game) and
+        records it; returns the first engine's points, or None when the run was aborted."""
         first, other = self.engine(pool, 0), self.engine(pool, opponent)
         white, black = (first, other) if game_number == 0 else (other, first)
         args = self.args
@@ -200,10 +200,9 @@ class Runner:
             if engine.restart_each_game() and engine.alive():
                 engine.quit()
                 del pool[index]
-        first_white = game_number == 0
-        record.points_first = {"1-0": 1.0, "0-1": 0.0}.get(record.result, 0.5)
-        if not first_white:
-            record.points_first = 1.0 - record.points_first
+        points = {"1-0": 1.0, "0-1": 0.0}.get(record.result, 0.5)
+        if game_number == 1:
+            points = 1.0 - points
         record.round = f"{pair + 1}.{game_number + 1}"
         with self.lock:
             self.games += 1
@@ -217,11 +216,10 @@ class Runner:
                       f"{record.result} {{{record.reason}}}", flush=True)
                 for line in record.fault_log:
                     print("    " + line)
-        return record
+        return points
 
     def note_fault(self, name, kind, detail):
         self.faults[name][kind] += 1
-        self.fault_notes.append(f"{name}: {kind}: {detail}")
         print(f"fault: {name}: {kind}: {detail}", flush=True)
 
     def pair_done(self, opponent, points):
