@@ -213,17 +213,23 @@ class FaultTest(unittest.TestCase):
             return run, " ".join(games.read().split())
 
     def test_runner_reports_torvane_faults_loudly(self):
-        with tempfile.TemporaryDirectory() as tmp:
-            run, pgn = self.run_sprt([("Torvane-fake", "uci", "illegal"), ("good", "xboard", "good")],
-                                     os.path.join(tmp, "games.pgn"))
-        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
-        self.assertIn("!!! Torvane-fake HAD FAULTS: 2 illegal move", run.stdout)
-        self.assertIn("+0 =0 -2", run.stdout)
-        self.assertEqual(pgn.count('[Termination "rules infraction"]'), 2)
-        # The fake plays the first legal move in the runner's own order (Nc3, a5); the
-        # process is reused, so its second move is the first of the second game.
-        self.assertIn("1. Nc3 a5 {White illegal move: a1a1", pgn)
-        self.assertIn("1. Nc3 {Black illegal move: a1a1", pgn)
+        # (fault mode, report line, game texts). The fake plays the first legal move in the
+        # runner's own order (Nc3, a5, Rb1) and faults at its second move. A process that
+        # played an illegal move is reused, so its second move is its first of game 2; one
+        # that crashed is started again and plays a legal move first.
+        cases = [("illegal", "!!! Torvane-fake HAD FAULTS: 2 illegal move",
+                  ["1. Nc3 a5 {White illegal move: a1a1", "1. Nc3 {Black illegal move: a1a1"]),
+                 ("exit", "!!! Torvane-fake HAD FAULTS: 2 crash",
+                  ["1. Nc3 a5 {White crash: Torvane-fake", "1. Nc3 a5 2. Rb1 {Black crash: Torvane-fake"])]
+        for mode, line, games in cases:
+            with self.subTest(mode=mode), tempfile.TemporaryDirectory() as tmp:
+                run, pgn = self.run_sprt([("Torvane-fake", "uci", mode), ("good", "xboard", "good")],
+                                         os.path.join(tmp, "games.pgn"))
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertIn(line, run.stdout)
+                self.assertIn("+0 =0 -2", run.stdout)
+                for game in games:
+                    self.assertIn(game, pgn)
 
     def test_runner_plays_whole_games_to_valid_pgn(self):
         # Two fakes playing their first legal moves: a game with promotions, captures,
