@@ -200,11 +200,11 @@ class FaultTest(unittest.TestCase):
                 self.assertEqual(record.termination, termination)
                 self.assertEqual(len(record.sans), plies)
 
-    def run_sprt(self, engines, pgn):
+    def run_sprt(self, engines, pgn, options=()):
         """Runs tools/sprt for one pair at 1+0 with the fake engines `engines` as
         (name, protocol, mode); returns the finished process and the PGN text."""
         command = [sys.executable, os.path.join(TOOLS, "sprt"), "--tc", "1+0", "--rounds", "1",
-                   "--concurrency", "2", "--pgn", pgn]
+                   "--concurrency", "2", "--pgn", pgn, *options]
         for name, proto, mode in engines:
             command += ["--engine", f"name={name}", f"cmd={sys.executable}", f"arg={FAKE}",
                         f"arg={proto}", f"arg={mode}", f"proto={proto}"]
@@ -236,7 +236,7 @@ class FaultTest(unittest.TestCase):
         # checks, two queens that need a file to tell them apart, and a threefold repetition.
         with tempfile.TemporaryDirectory() as tmp:
             path = os.path.join(tmp, "games.pgn")
-            run, pgn = self.run_sprt([("a", "uci", "good"), ("b", "xboard", "good")], path)
+            run, pgn = self.run_sprt([("a", "uci", "good"), ("b", "xboard", "good")], path, ["--sprt", "0", "5"])
             checker = shutil.which("pgn-extract") or shutil.which("pgn-extract", path="/usr/games")
             if checker:  # pgn-extract reports faults on its output and exits 0 all the same
                 check = subprocess.run([checker, "-s", "-r", path], capture_output=True, text=True)
@@ -244,6 +244,8 @@ class FaultTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assertIn("+0 =2 -0", run.stdout)
         self.assertIn("pairs [LL, LD, DD/WL, WD, WW]: [0, 0, 1, 0, 0]", run.stdout)
+        self.assertRegex(run.stdout,
+                         r"\nResult: Elo \+0\.0 \+- inf, LLR -0\.\d\d \(-2\.94, 2\.94\) \[0, 5\], 1, 2 games\n")
         self.assertEqual(pgn.count("35. Rg1 Qhg5 {Threefold repetition} 1/2-1/2"), 2)
         for text in ("5. Ra1 b1=Q 6. Rxb1", "17. Rc1 cxd1=Q+ 18. Rxd1", "30. Nh3 Qgh4",
                      '[PlyCount "70"]', '[TimeControl "1"]', '[Termination "normal"]'):

@@ -7,6 +7,7 @@ a fresh start (xboard feature reuse=0) is started again before its next game.
 """
 
 import argparse
+import math
 import os
 import random
 import socket
@@ -271,6 +272,15 @@ class Runner:
                     print(f"!!! {spec.name} HAD FAULTS: {listed}")
         sys.stdout.flush()
 
+    def commit_line(self):
+        """The test's result in the form commit messages carry it."""
+        tally, (elo0, elo1) = self.tallies[1], self.args.sprt
+        games = tally.wins + tally.draws + tally.losses
+        lower, upper = stats.sprt_bounds(self.args.alpha, self.args.beta)
+        estimate = stats.elo_estimate(tally.ptnml) or (0.0, math.inf)
+        return (f"Result: Elo {estimate[0]:+.1f} +- {estimate[1]:.1f}, LLR {stats.llr(tally.ptnml, elo0, elo1):.2f} "
+                f"({lower:.2f}, {upper:.2f}) [{elo0:g}, {elo1:g}], {self.args.time.pgn()}, {games} games")
+
     def run(self):
         threads = [threading.Thread(target=self.worker, daemon=True) for _ in range(self.args.concurrency)]
         for thread in threads:
@@ -288,6 +298,8 @@ class Runner:
             self.report(final=True)
             if self.decision:
                 print(f"SPRT: {self.decision} accepted")
+            if self.args.sprt:
+                print(self.commit_line())
             torvane_faults = any(n for name, c in self.faults.items() if "torvane" in name.lower() for n in c.values())
         if torvane_faults:
             return 1
