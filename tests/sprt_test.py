@@ -20,7 +20,7 @@ sys.path.insert(0, TOOLS)
 
 from sprtlib import stats  # noqa: E402
 from sprtlib.board import Position, perft  # noqa: E402
-from sprtlib.engines import EngineSpec  # noqa: E402
+from sprtlib.engines import EngineEntry  # noqa: E402
 from sprtlib.game import Adjudication, Game, TimeControl  # noqa: E402
 
 PAIR_POINTS = (0.0, 0.5, 1.0, 1.5, 2.0)
@@ -167,7 +167,7 @@ FAKE = os.path.join(HERE, "sprt_fake_engine.py")
 
 
 def fake(proto, mode, name=None):
-    return EngineSpec([f"name={name or mode}", f"cmd={sys.executable}", f"arg={FAKE}", f"arg={proto}",
+    return EngineEntry([f"name={name or mode}", f"cmd={sys.executable}", f"arg={FAKE}", f"arg={proto}",
                        f"arg={mode}", f"proto={proto}"])
 
 

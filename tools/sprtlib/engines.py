@@ -24,7 +24,7 @@ XBOARD_FEATURES = {
 }
 
 
-class EngineSpec:
+class EngineEntry:
     """How to start an engine: name, command, arguments, protocol, UCI options, directory."""
 
     def __init__(self, text):
@@ -86,15 +86,16 @@ class Engine:
     with the time it arrived, so that the clock does not depend on when the game loop
     looks at them."""
 
-    def __init__(self, spec):
-        self.spec, self.name = spec, spec.name
+    def __init__(self, entry):
+        self.entry, self.name = entry, entry.name
         self.lines = queue.Queue()
         try:
             self.proc = subprocess.Popen(
-                [spec.cmd] + spec.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                stderr=subprocess.DEVNULL, cwd=spec.dir, text=True, bufsize=1, errors="replace")
+                [entry.cmd] + entry.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL, cwd=entry.dir, text=True, bufsize=1, errors="replace",
+                start_new_session=True)  # a Ctrl-C at the terminal stops the runner, not the engines
         except OSError as error:
-            raise EngineFailure("start failure", f"{spec.cmd}: {error}") from None
+            raise EngineFailure("start failure", f"{entry.cmd}: {error}") from None
         threading.Thread(target=self._read, daemon=True).start()
         self.log = []  # the last lines exchanged, for the reports of faults
 
@@ -199,8 +200,8 @@ def parse_score_line(fields, proto):
 class XboardEngine(Engine):
     """An engine speaking xboard protocol version 2."""
 
-    def __init__(self, spec):
-        super().__init__(spec)
+    def __init__(self, entry):
+        super().__init__(entry)
         self.features = {}
         self.send("xboard")
         self.send("protover 2")
@@ -336,8 +337,8 @@ class XboardEngine(Engine):
 class UciEngine(Engine):
     """An engine speaking UCI."""
 
-    def __init__(self, spec):
-        super().__init__(spec)
+    def __init__(self, entry):
+        super().__init__(entry)
         self.send("uci")
         deadline = time.monotonic() + STARTUP_TIMEOUT
         while True:
@@ -346,7 +347,7 @@ class UciEngine(Engine):
                 raise EngineFailure("start failure", f"{self.name}: no uciok")
             if got[1] == "uciok":
                 break
-        for key, value in spec.options.items():
+        for key, value in entry.options.items():
             self.send(f"setoption name {key} value {value}")
         self.sync()
         self.fen, self.tc = START_FEN, None

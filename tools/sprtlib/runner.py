@@ -18,7 +18,7 @@ from collections import Counter
 
 from . import stats
 from .board import START_FEN, FenError, Position
-from .engines import EngineFailure, EngineSpec
+from .engines import EngineFailure, EngineEntry
 from .game import Adjudication, Game, TimeControl, pgn_text, tell_result
 
 DEFAULT_OPENINGS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "openings.fen")
@@ -62,15 +62,15 @@ def parse_args(argv):
     parser.add_argument("--verbose", "-v", action="store_true", help="a line for every game")
     args = parser.parse_args(argv)
     try:
-        args.specs = [EngineSpec(fields) for fields in args.engine]
+        args.entries = [EngineEntry(fields) for fields in args.engine]
         args.time = TimeControl(per_move=args.st) if args.st else TimeControl(args.tc)
     except ValueError as error:
         parser.error(str(error))
-    if len(args.specs) < 2 or (len(args.specs) > 2 and not args.gauntlet):
+    if len(args.entries) < 2 or (len(args.entries) > 2 and not args.gauntlet):
         parser.error("give two engines for a match, or --gauntlet with two or more")
-    if len({s.name for s in args.specs}) != len(args.specs):
+    if len({s.name for s in args.entries}) != len(args.entries):
         parser.error("engine names must differ (give name=...)")
-    if args.sprt and len(args.specs) != 2:
+    if args.sprt and len(args.entries) != 2:
         parser.error("--sprt needs a match of two engines")
     if args.concurrency < 1:
         parser.error("--concurrency must be at least 1")
@@ -124,9 +124,9 @@ class Tally:
 class Runner:
     def __init__(self, args):
         self.args = args
-        self.specs = args.specs
-        self.tallies = {i: Tally() for i in range(1, len(self.specs))}
-        self.faults = {s.name: Counter() for s in self.specs}
+        self.entries = args.entries
+        self.tallies = {i: Tally() for i in range(1, len(self.entries))}
+        self.faults = {s.name: Counter() for s in self.entries}
         self.lock = threading.Lock()
         self.abort = threading.Event()
         self.next_job = 0
@@ -143,7 +143,7 @@ class Runner:
         with self.lock:
             if self.abort.is_set():
                 return None
-            opponents = len(self.specs) - 1
+            opponents = len(self.entries) - 1
             pair, opponent = divmod(self.next_job, opponents)
             if self.args.rounds is not None and pair >= self.args.rounds:
                 return None
@@ -155,9 +155,9 @@ class Runner:
         engine = pool.get(index)
         if engine is None or not engine.alive():
             try:
-                engine = self.specs[index].start()
+                engine = self.entries[index].start()
             except EngineFailure as failure:
-                failure.name = self.specs[index].name
+                failure.name = self.entries[index].name
                 raise
             pool[index] = engine
         return engine
@@ -240,7 +240,7 @@ class Runner:
     def report(self, final=False):
         """Prints the tallies (first engine's view), Elo, pentanomial counts, the SPRT and
         the faults. Called with the lock held."""
-        first = self.specs[0].name
+        first = self.entries[0].name
         elapsed = time.monotonic() - self.started
         rate = self.games * 3600.0 / elapsed if elapsed > 0 else 0.0
         print(f"--- {'Final' if final else 'Running'} report: {self.games} games in {elapsed:.0f} s "
@@ -250,7 +250,7 @@ class Runner:
             if not games:
                 continue
             score = (tally.wins + tally.draws / 2) / games
-            print(f"{first} vs {self.specs[opponent].name}: +{tally.wins} ={tally.draws} -{tally.losses} "
+            print(f"{first} vs {self.entries[opponent].name}: +{tally.wins} ={tally.draws} -{tally.losses} "
                   f"({games} games, {sum(tally.ptnml)} pairs), score {100 * score:.1f}%")
             estimate = stats.elo_estimate(tally.ptnml)
             elo, margin = estimate
@@ -263,13 +263,13 @@ class Runner:
                 verdict = {"H1": "H1 accepted", "H0": "H0 accepted"}.get(self.decision, "going on")
                 print(f"  SPRT [{elo0:g}, {elo1:g}] logistic Elo, alpha {self.args.alpha:g} beta "
                       f"{self.args.beta:g}: LLR {value:.2f} ({lower:.2f}, {upper:.2f}) {verdict}")
-        for spec in self.specs:
-            counts = self.faults[spec.name]
+        for entry in self.entries:
+            counts = self.faults[entry.name]
             if counts:
                 listed = ", ".join(f"{n} {kind}" for kind, n in sorted(counts.items()))
-                print(f"  faults of {spec.name}: {listed}")
-                if "torvane" in spec.name.lower():
-                    print(f"!!! {spec.name} HAD FAULTS: {listed}")
+                print(f"  faults of {entry.name}: {listed}")
+                if "torvane" in entry.name.lower():
+                    print(f"!!! {entry.name} HAD FAULTS: {listed}")
         sys.stdout.flush()
 
     def commit_line(self):
