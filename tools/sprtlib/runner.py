@@ -37,7 +37,7 @@ def parse_args(argv):
                         help="an engine (give it twice or more); the first is the one under test")
     parser.add_argument("--gauntlet", action="store_true", help="first engine against each of the others")
     parser.add_argument("--tc", default="10+0.1", help="base+increment in seconds (default 10+0.1)")
-    parser.add_argument("--st", type=float, help="fixed seconds per move instead of --tc")
+    parser.add_argument("--st", type=int, help="fixed whole seconds per move instead of --tc (xboard's st)")
     parser.add_argument("--concurrency", type=int, default=os.cpu_count() or 1, help="games at once (default: cores)")
     parser.add_argument("--openings", help="FEN file, one a line, '#' comments (default tools/openings.fen "
                         "when it exists, else the start position)")
@@ -63,7 +63,7 @@ def parse_args(argv):
     args = parser.parse_args(argv)
     try:
         args.entries = [EngineEntry(fields) for fields in args.engine]
-        args.time = TimeControl(per_move=args.st) if args.st else TimeControl(args.tc)
+        args.time = TimeControl(per_move=args.st) if args.st is not None else TimeControl(args.tc)
     except ValueError as error:
         parser.error(str(error))
     if len(args.entries) < 2 or (len(args.entries) > 2 and not args.gauntlet):
@@ -72,6 +72,8 @@ def parse_args(argv):
         parser.error("engine names must differ (give name=...)")
     if args.sprt and len(args.entries) != 2:
         parser.error("--sprt needs a match of two engines")
+    if args.st is not None and args.st < 1:
+        parser.error("--st must be at least 1 second")
     if args.concurrency < 1:
         parser.error("--concurrency must be at least 1")
     try:
