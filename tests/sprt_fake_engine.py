@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""A tiny engine for the runner's tests: it plays the first legal move, except for the fault
+its mode asks for, from its second move on.
+
+  sprt_fake_engine.py uci|xboard MODE
+    good     always a legal move
+    illegal  a move that is not legal (a1a1)
+    silent   never answers (a hang)
+    exit     leaves the process (a crash)
+    slow     answers after its clock has run out plus 0.3 s (a time loss)
+    claim    a legal move, then a draw claim that the position does not allow (xboard)
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+
+from sprtlib.board import START_FEN, Position  # noqa: E402
+
+proto, mode = sys.argv[1], sys.argv[2]
+pos, moves_made, clock, forced = Position(), 0, 1.0, True
+
+
+def say(text):
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+def answer():
+    """The reply to a request for a move, by the mode; None when the engine stays silent."""
+    global moves_made, pos
+    moves_made += 1
+    faulty = moves_made >= 2 and mode != "good"
+    if faulty and mode == "silent":
+        return None
+    if faulty and mode == "exit":
+        sys.exit(0)
+    if faulty and mode == "slow":
+        time.sleep(clock + 0.3)
+    move = "a1a1" if faulty and mode == "illegal" else pos.legal_moves()[0].uci()
+    if proto == "xboard":
+        if move != "a1a1":
+            pos = pos.play(pos.parse_move(move))
+        say(f"move {move}")
+        if faulty and mode == "claim":
+            say("1/2-1/2 {claiming a repetition that is not there}")
+        return None
+    return f"bestmove {move}"
+
+
+for line in sys.stdin:
+    words = line.split()
+    if not words:
+        continue
+    command = words[0]
+    if command == "quit":
+        break
+    if proto == "uci":
+        if command == "uci":
+            say("id name fake-" + mode)
+            say("uciok")
+        elif command == "isready":
+            say("readyok")
+        elif command == "position":
+            rest = line.split("moves")
+            pos = Position(START_FEN if words[1] == "startpos" else " ".join(words[2:8]))
+            for text in rest[1].split() if len(rest) > 1 else []:
+                pos = pos.play(pos.parse_move(text))
+        elif command == "go":
+            key = "wtime" if pos.side == "w" else "btime"
+            clock = int(words[words.index(key) + 1]) / 1000.0 if key in words else 1.0
+            reply = answer()
+            if reply:
+                say(reply)
+    else:
+        if command == "protover":
+            say("feature ping=1 setboard=1 usermove=1 myname=\"fake\" done=1")
+        elif command == "ping":
+            say("pong " + words[1])
+        elif command == "new":
+            pos = Position()
+        elif command == "setboard":
+            pos = Position(" ".join(words[1:]))
+        elif command == "time":
+            clock = int(words[1]) / 100.0
+        elif command == "usermove":
+            pos = pos.play(pos.parse_move(words[1]))
+            if not forced:
+                answer()
+        elif command == "force":
+            forced = True
+        elif command == "go":
+            forced = False
+            answer()

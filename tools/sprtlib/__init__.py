@@ -1,0 +1,1 @@
+"""The match runner behind tools/sprt: chess rules, engine protocols, games, statistics."""
