@@ -25,18 +25,17 @@ constexpr const StrongScore (StrongWeights::*kSquareTables[6])[64] = {
     &StrongWeights::rookSquares, &StrongWeights::queenSquares,  &StrongWeights::kingSquares};
 // The entry of `colour`'s piece of `kind` on `bit` in its table by square: white's bit 0
 // (a1) is the first square of the drawing's last row, black reads the ranks reversed.
-inline const StrongScore& SquareWeight(int colour, int kind, int bit) {
+constexpr const StrongScore& SquareWeight(int colour, int kind, int bit) {
   return (weights.*kSquareTables[kind])[colour == kWhite ? bit ^ 56 : bit];
 }
 // The kingDanger entry of so many attack units.
 constexpr int kKingDangerLast = sizeof(StrongWeights::kingDanger) / sizeof(StrongScore) - 1;
 
-// The piece values with the table entries by square, by colour and bit index; made from
-// the weights when the program starts.
+// The piece values with the table entries by square, by colour and bit index.
 struct PieceSquares {
   StrongScore pieceSquare[2][6][64];
 };
-PieceSquares MakePieceSquares() {
+constexpr PieceSquares MakePieceSquares() {
   PieceSquares made{};
   for (int colour = 0; colour < 2; colour++)
     for (int kind = kPawnKind; kind <= kKingKind; kind++)
@@ -47,7 +46,7 @@ PieceSquares MakePieceSquares() {
       }
   return made;
 }
-const PieceSquares pieceSquares = MakePieceSquares();
+constexpr PieceSquares pieceSquares = MakePieceSquares();
 
 // The tables indexed by colour and bit index, built at compile time.
 struct StrongTables {
@@ -102,9 +101,8 @@ struct Tally {
     score.eg += weight.eg * times;
     if constexpr (kTracing) Count(weight, times);
   }
-  // A piece's value and its square's entry, added as one.
-  void AddPiece(int colour, int kind, int bit) {
-    const StrongScore& both = pieceSquares.pieceSquare[colour][kind][bit];
+  // A piece's value and its square's entry, added as one (`both`, from pieceSquares).
+  void AddPiece(const StrongScore& both, int colour, int kind, int bit) {
     score.mg += both.mg;
     score.eg += both.eg;
     if constexpr (kTracing) {
@@ -146,8 +144,10 @@ template <bool kTracing>
 int AddMaterial(int colour, Tally<kTracing>& material) {
   int phase = 0;
   for (int kind = kPawnKind; kind <= kKingKind; kind++) {
+    const StrongScore* table = pieceSquares.pieceSquare[colour][kind];
     for (uint64_t pieces = position.pieceBits[(2 << kind) | colour]; pieces; pieces &= pieces - 1) {
-      material.AddPiece(colour, kind, std::countr_zero(pieces));
+      const int bit = std::countr_zero(pieces);
+      material.AddPiece(table[bit], colour, kind, bit);
       phase += kStrongPhaseWeight[kind];
     }
   }

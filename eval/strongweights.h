@@ -55,8 +55,17 @@ struct StrongWeights {
   StrongScore tempo;  // for the side to move, after the draw scaling
 };
 
-// The weights the engine plays with (eval/strongweights.cpp, written by torvane-tune).
-extern const StrongWeights strongWeights;
+// The weights the engine plays with, written by torvane-tune into eval/strongweights.inc.
+// Known when compiling, so that the evaluation folds them as it would bare numbers.
+namespace strong_weights {
+constexpr StrongScore S(int mg, int eg) {
+  return {mg, eg};
+}
+inline constexpr StrongWeights kPlayed = {
+#include "eval/strongweights.inc"
+};
+}  // namespace strong_weights
+inline constexpr const StrongWeights& strongWeights = strong_weights::kPlayed;
 
 // One member of StrongWeights in the flat list of pairs.
 struct StrongWeightGroup {

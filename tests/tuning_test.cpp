@@ -227,7 +227,7 @@ TEST_F(TuningTest, WrittenSourceIsTheWeightsFile) {
   // The committed weights are in the form the tuner writes, so a tuned file differs from
   // it in values only.
   const std::string committed =
-      FileText(std::string(TORVANE_TEST_DATA) + "/../eval/strongweights.cpp");
+      FileText(std::string(TORVANE_TEST_DATA) + "/../eval/strongweights.inc");
   EXPECT_EQ(WeightsSource(strongWeights), committed);
   EXPECT_EQ(WeightsSource(RoundedWeights(WeightsOf(strongWeights))), committed);
 }

@@ -2,7 +2,7 @@
 // "FEN | score | result" lines (torvane-datagen's). Fits the scale K of the win
 // probability first, then runs Adam on the mean squared error against the results
 // (blended with the search scores by --result-share), printing the error each epoch,
-// and writes the tuned weights as a new eval/strongweights.cpp.
+// and writes the tuned weights as a new eval/strongweights.inc.
 // Usage: torvane-tune --data FILE [--out FILE] [--epochs N] [--rate R] [--threads N]
 //          [--result-share S] [--k K]
 #include <cstdio>
@@ -36,7 +36,7 @@ bool WriteSource(const char* path, const TunedWeights& weights) {
 
 int main(int argc, char** argv) {
   const char* dataPath = nullptr;
-  const char* outPath = "strongweights.cpp";
+  const char* outPath = "strongweights.inc";
   int epochs = 100;
   double k = 0;  // 0: fitted
   LossSettings loss;

@@ -211,19 +211,10 @@ std::string WeightsSource(const StrongWeights& weights) {
   StrongScore pairs[kStrongWeightCount];
   CopyWeightsToArray(weights, pairs);
   std::string text =
-      "// The weights of the strong evaluation in the layout of eval/strongweights.h: middlegame "
-      "and\n"
-      "// endgame pairs. torvane-tune writes this file whole; a hand edit keeps its form.\n"
-      "#include \"eval/strongweights.h\"\n"
-      "\n"
-      "namespace {\n"
-      "constexpr StrongScore S(int mg, int eg) {\n"
-      "  return {mg, eg};\n"
-      "}\n"
-      "}  // namespace\n"
-      "\n"
-      "// clang-format off\n"
-      "constinit const StrongWeights strongWeights = {\n";
+      "// The weights of the strong evaluation, the initialisers of StrongWeights in its order\n"
+      "// (eval/strongweights.h): middlegame and endgame pairs. torvane-tune writes this file\n"
+      "// whole; a hand edit keeps its form.\n"
+      "// clang-format off\n";
   const auto pair = [&](int i) {
     char cell[32];
     snprintf(cell, sizeof cell, "S(%4d,%4d)", pairs[i].mg, pairs[i].eg);
@@ -247,6 +238,6 @@ std::string WeightsSource(const StrongWeights& weights) {
         text += (i + 1) % group.perLine == 0 && !oneLine ? ",\n" : ", ";
     }
   }
-  text += "};\n// clang-format on\n";
+  text += "// clang-format on\n";
   return text;
 }
