@@ -18,6 +18,7 @@ constexpr int kPawnKind = 0, kKnightKind = 1, kBishopKind = 2, kRookKind = 3, kQ
 constexpr uint64_t kFileA = 0x0101010101010101ULL;
 constexpr uint64_t kFileH = kFileA << 7;
 
+// Every weight the evaluation adds comes from here (eval/strongweights.inc).
 constexpr const StrongWeights& weights = strongWeights;
 // The tables by square of each kind, in the order of the kinds.
 constexpr const StrongScore (StrongWeights::*kSquareTables[6])[64] = {
@@ -28,7 +29,7 @@ constexpr const StrongScore (StrongWeights::*kSquareTables[6])[64] = {
 constexpr const StrongScore& SquareWeight(int colour, int kind, int bit) {
   return (weights.*kSquareTables[kind])[colour == kWhite ? bit ^ 56 : bit];
 }
-// The kingDanger entry of so many attack units.
+// The last kingDanger entry, which counts for that many attack units and more.
 constexpr int kKingDangerLast = sizeof(StrongWeights::kingDanger) / sizeof(StrongScore) - 1;
 
 // The piece values with the table entries by square, by colour and bit index.

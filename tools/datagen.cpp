@@ -40,9 +40,10 @@ int main(int argc, char** argv) {
   long games = 100;
   uint64_t seed = 1;
   SelfPlayOptions options;
-  for (int i = 1; i < argc; i++) {
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (value == nullptr) return Usage();
+  // Options come in pairs of a name and its value.
+  if (argc % 2 == 0) return Usage();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const char* value = argv[i + 1];
     if (!strcmp(argv[i], "--out"))
       outPath = value;
     else if (!strcmp(argv[i], "--openings"))
@@ -59,7 +60,6 @@ int main(int argc, char** argv) {
       options.depth = atoi(value);
     else
       return Usage();
-    i++;
   }
   if (outPath == nullptr || games < 1 || options.randomPlies < 0 || options.depth < 0 ||
       (options.nodes == 0 && options.depth == 0))

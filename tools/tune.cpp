@@ -5,6 +5,8 @@
 // and writes the tuned weights as a new eval/strongweights.inc.
 // Usage: torvane-tune --data FILE [--out FILE] [--epochs N] [--rate R] [--threads N]
 //          [--result-share S] [--k K]
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +44,10 @@ int main(int argc, char** argv) {
   LossSettings loss;
   loss.threads = 2;
   AdamState adam;
-  for (int i = 1; i < argc; i++) {
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (value == nullptr) return Usage();
+  // Options come in pairs of a name and its value.
+  if (argc % 2 == 0) return Usage();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const char* value = argv[i + 1];
     if (!strcmp(argv[i], "--data"))
       dataPath = value;
     else if (!strcmp(argv[i], "--out"))
@@ -61,7 +64,6 @@ int main(int argc, char** argv) {
       k = atof(value);
     else
       return Usage();
-    i++;
   }
   if (dataPath == nullptr || epochs < 0 || loss.threads < 1 || loss.resultShare < 0 ||
       loss.resultShare > 1 || adam.rate <= 0 || k < 0)
@@ -88,8 +90,8 @@ int main(int argc, char** argv) {
   }
   fclose(data);
   ReleaseTranspositionTable();
-  printf("positions %zu, skipped %ld, entries %zu (%.1f a position), weights %d\n", set.Size(),
-         rejected, set.index.size(),
+  printf("positions %" PRIu64 ", skipped %ld, entries %" PRIu64 " (%.1f a position), weights %d\n",
+         static_cast<uint64_t>(set.Size()), rejected, static_cast<uint64_t>(set.index.size()),
          set.Size() ? static_cast<double>(set.index.size()) / static_cast<double>(set.Size()) : 0,
          kStrongWeightCount);
   if (set.Size() == 0) return 1;
