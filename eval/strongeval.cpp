@@ -15,191 +15,52 @@ namespace {
 constexpr int kPawnKind = 0, kKnightKind = 1, kBishopKind = 2, kRookKind = 3, kQueenKind = 4,
               kKingKind = 5;
 
-// What each kind counts for in the phase: kStrongFullPhase with the initial pieces.
-constexpr int kPhaseWeight[6] = {0, 1, 1, 2, 4, 0};
-
-constexpr StrongScore kPieceValue[6] = {{85, 110},  {325, 300}, {335, 320},
-                                        {470, 530}, {960, 990}, {0, 0}};
-
-// Piece-square tables for white as the board is drawn: the first row is rank 8, the
-// last rank 1, files a to h left to right. Black reads them with the ranks reversed.
-// clang-format off
-constexpr int8_t kPawnMg[64] = {
-    0,   0,   0,   0,   0,   0,   0,   0,
-   28,  32,  36,  40,  40,  36,  32,  28,
-   10,  14,  20,  28,  28,  20,  14,  10,
-    2,   6,  10,  20,  20,  10,   6,   2,
-   -2,   0,   6,  16,  16,   6,   0,  -2,
-   -2,   2,   2,   6,   6,  -2,   2,  -2,
-   -4,   0,   0, -12, -12,   6,   8,  -2,
-    0,   0,   0,   0,   0,   0,   0,   0};
-// Advance counts for more once the pieces are gone.
-constexpr int8_t kPawnEg[64] = {
-    0,   0,   0,   0,   0,   0,   0,   0,
-   48,  46,  42,  40,  40,  42,  46,  48,
-   28,  26,  24,  22,  22,  24,  26,  28,
-   14,  13,  12,  10,  10,  12,  13,  14,
-    5,   5,   4,   3,   3,   4,   5,   5,
-    0,   0,   0,   0,   0,   0,   0,   0,
-    0,   0,   0,   0,   0,   0,   0,   0,
-    0,   0,   0,   0,   0,   0,   0,   0};
-constexpr int8_t kKnightMg[64] = {
-  -60, -30, -22, -18, -18, -22, -30, -60,
-  -28, -12,   0,   4,   4,   0, -12, -28,
-  -18,   4,  14,  20,  20,  14,   4, -18,
-  -14,   6,  16,  22,  22,  16,   6, -14,
-  -16,   2,  12,  16,  16,  12,   2, -16,
-  -20,  -2,   8,  10,  10,   8,  -2, -20,
-  -30, -16,  -4,   0,   0,  -4, -16, -30,
-  -50, -26, -20, -18, -18, -20, -26, -50};
-constexpr int8_t kKnightEg[64] = {
-  -44, -28, -18, -14, -14, -18, -28, -44,
-  -26, -10,  -2,   4,   4,  -2, -10, -26,
-  -18,  -2,   8,  12,  12,   8,  -2, -18,
-  -14,   4,  12,  16,  16,  12,   4, -14,
-  -14,   4,  12,  16,  16,  12,   4, -14,
-  -18,  -2,   8,  12,  12,   8,  -2, -18,
-  -26, -10,  -2,   4,   4,  -2, -10, -26,
-  -44, -28, -18, -14, -14, -18, -28, -44};
-constexpr int8_t kBishopMg[64] = {
-  -18, -10,  -8,  -6,  -6,  -8, -10, -18,
-   -8,   0,   2,   2,   2,   2,   0,  -8,
-   -6,   4,   8,   6,   6,   8,   4,  -6,
-   -4,   6,   6,  10,  10,   6,   6,  -4,
-   -4,   4,   8,  10,  10,   8,   4,  -4,
-   -2,   6,   6,   6,   6,   6,   6,  -2,
-   -6,  10,   4,   2,   2,   4,  10,  -6,
-  -16,  -6, -10,  -6,  -6, -10,  -6, -16};
-constexpr int8_t kBishopEg[64] = {
-  -14,  -8,  -6,  -4,  -4,  -6,  -8, -14,
-   -8,  -2,   0,   2,   2,   0,  -2,  -8,
-   -6,   0,   4,   6,   6,   4,   0,  -6,
-   -4,   2,   6,   8,   8,   6,   2,  -4,
-   -4,   2,   6,   8,   8,   6,   2,  -4,
-   -6,   0,   4,   6,   6,   4,   0,  -6,
-   -8,  -2,   0,   2,   2,   0,  -2,  -8,
-  -14,  -8,  -6,  -4,  -4,  -6,  -8, -14};
-// The seventh rank holds the enemy's pawns and hems in its king.
-constexpr int8_t kRookMg[64] = {
-    6,   8,  10,  12,  12,  10,   8,   6,
-   18,  22,  24,  24,  24,  24,  22,  18,
-   -2,   2,   4,   6,   6,   4,   2,  -2,
-   -6,  -2,   0,   2,   2,   0,  -2,  -6,
-   -8,  -4,  -2,   0,   0,  -2,  -4,  -8,
-  -10,  -4,  -2,   0,   0,  -2,  -4, -10,
-  -12,  -6,  -2,   0,   0,  -2,  -6, -12,
-   -6,  -2,   2,   6,   6,   4,  -2,  -6};
-constexpr int8_t kRookEg[64] = {
-    8,   8,   8,   8,   8,   8,   8,   8,
-   14,  14,  14,  14,  14,  14,  14,  14,
-    4,   4,   4,   4,   4,   4,   4,   4,
-    2,   2,   2,   2,   2,   2,   2,   2,
-    0,   0,   0,   0,   0,   0,   0,   0,
-   -2,  -2,  -2,  -2,  -2,  -2,  -2,  -2,
-   -4,  -4,  -4,  -4,  -4,  -4,  -4,  -4,
-   -4,  -2,   0,   0,   0,   0,  -2,  -4};
-constexpr int8_t kQueenMg[64] = {
-  -14,  -8,  -6,  -2,  -2,  -6,  -8, -14,
-   -8,  -4,   0,   2,   2,   0,  -4,  -8,
-   -6,   0,   4,   4,   4,   4,   0,  -6,
-   -4,   0,   4,   6,   6,   4,   0,  -4,
-   -4,   0,   4,   6,   6,   4,   0,  -4,
-   -6,   2,   4,   4,   4,   4,   2,  -6,
-   -8,  -2,   2,   2,   2,   2,  -2,  -8,
-  -14,  -8,  -6,   0,  -2,  -6,  -8, -14};
-constexpr int8_t kQueenEg[64] = {
-  -20, -12,  -8,  -6,  -6,  -8, -12, -20,
-  -12,  -4,   2,   4,   4,   2,  -4, -12,
-   -8,   2,   8,  12,  12,   8,   2,  -8,
-   -6,   4,  12,  16,  16,  12,   4,  -6,
-   -6,   4,  12,  16,  16,  12,   4,  -6,
-   -8,   2,   8,  12,  12,   8,   2,  -8,
-  -12,  -4,   2,   4,   4,   2,  -4, -12,
-  -20, -12,  -8,  -6,  -6,  -8, -12, -20};
-// With queens on, the king belongs behind its pawns in a corner.
-constexpr int8_t kKingMg[64] = {
-  -70, -75, -80, -85, -85, -80, -75, -70,
-  -65, -70, -75, -80, -80, -75, -70, -65,
-  -55, -60, -65, -70, -70, -65, -60, -55,
-  -45, -50, -55, -60, -60, -55, -50, -45,
-  -35, -40, -45, -50, -50, -45, -40, -35,
-  -15, -20, -25, -30, -30, -25, -20, -15,
-   10,   8,  -6, -20, -20,  -6,  10,  12,
-   18,  28,   8, -10,  -4,   6,  30,  20};
-// Without them, it is a fighting piece and wants the centre.
-constexpr int8_t kKingEg[64] = {
-  -50, -30, -20, -14, -14, -20, -30, -50,
-  -28, -10,   0,   6,   6,   0, -10, -28,
-  -20,   2,  14,  20,  20,  14,   2, -20,
-  -16,   6,  20,  28,  28,  20,   6, -16,
-  -18,   4,  18,  26,  26,  18,   4, -18,
-  -22,  -2,  10,  16,  16,  10,  -2, -22,
-  -30, -14,  -4,   2,   2,  -4, -14, -30,
-  -52, -34, -24, -18, -18, -24, -34, -52};
-// clang-format on
-
-constexpr const int8_t* kTablesMg[6] = {kPawnMg, kKnightMg, kBishopMg, kRookMg, kQueenMg, kKingMg};
-constexpr const int8_t* kTablesEg[6] = {kPawnEg, kKnightEg, kBishopEg, kRookEg, kQueenEg, kKingEg};
-
 constexpr uint64_t kFileA = 0x0101010101010101ULL;
 constexpr uint64_t kFileH = kFileA << 7;
 
-// Pawn structure, by the pawn's rank counted from its own side (index 1 = its start).
-constexpr StrongScore kDoubledPawn = {10, 20};
-constexpr StrongScore kIsolatedPawn = {10, 12};
-constexpr StrongScore kPassedPawn[8] = {{0, 0},   {4, 10},  {8, 16},   {14, 28},
-                                        {26, 48}, {45, 80}, {70, 120}, {0, 0}};
-constexpr StrongScore kProtectedPasser[8] = {{0, 0},  {0, 0},   {2, 4},   {4, 8},
-                                             {7, 14}, {11, 22}, {15, 30}, {0, 0}};
-constexpr StrongScore kFreePasser[8] = {{0, 0},  {0, 2},  {0, 4},   {2, 8},
-                                        {4, 16}, {8, 30}, {12, 50}, {0, 0}};
-// Endgame weight of the kings' distances to the square in front of a passer: the enemy
-// king far from it helps the passer more than the own king near it.
-constexpr int kPasserKingWeight[8] = {0, 0, 0, 1, 2, 3, 4, 0};
-constexpr int kEnemyKingDistance = 3, kOwnKingDistance = 1;
+// Every weight the evaluation adds comes from here (eval/strongweights.inc).
+constexpr const StrongWeights& weights = strongWeights;
+// The tables by square of each kind, in the order of the kinds.
+constexpr const StrongScore (StrongWeights::*kSquareTables[6])[64] = {
+    &StrongWeights::pawnSquares, &StrongWeights::knightSquares, &StrongWeights::bishopSquares,
+    &StrongWeights::rookSquares, &StrongWeights::queenSquares,  &StrongWeights::kingSquares};
+// The entry of `colour`'s piece of `kind` on `bit` in its table by square: white's bit 0
+// (a1) is the first square of the drawing's last row, black reads the ranks reversed.
+constexpr const StrongScore& SquareWeight(int colour, int kind, int bit) {
+  return (weights.*kSquareTables[kind])[colour == kWhite ? bit ^ 56 : bit];
+}
+// The last kingDanger entry, which counts for that many attack units and more.
+constexpr int kKingDangerLast = sizeof(StrongWeights::kingDanger) / sizeof(StrongScore) - 1;
 
-// Mobility: per square beyond the number a piece of the kind usually reaches, so that
-// the term leaves the material values where they are on average.
-constexpr StrongScore kMobilityWeight[6] = {{0, 0}, {4, 4}, {5, 5}, {2, 4}, {1, 2}, {0, 0}};
-constexpr int kMobilityBase[6] = {0, 4, 6, 7, 13, 0};
-
-// King safety (middlegame only).
-constexpr int kShieldNear = 14, kShieldFar = 8;
-constexpr int kOwnFileOpen = 18, kFileFullyOpen = 12;
-constexpr int kAttackerWeight[6] = {0, 2, 2, 3, 5, 0};
-constexpr int kKingDangerCap = 360;
-
-constexpr StrongScore kBishopPair = {30, 50};
-constexpr StrongScore kRookOpenFile = {24, 8};
-constexpr StrongScore kRookHalfOpenFile = {12, 6};
-
-// No pawns and at most one minor piece: no mate can be forced, so the lead hardly counts.
-constexpr int kLoneMinorDivisor = 16;
-// No pawns and less than a rook more in pieces: mostly drawn.
-constexpr int kSmallLeadDivisor = 4;
-constexpr int kSmallLeadLimit = 400;
+// The piece values with the table entries by square, by colour and bit index.
+struct PieceSquares {
+  StrongScore pieceSquare[2][6][64];
+};
+constexpr PieceSquares MakePieceSquares() {
+  PieceSquares made{};
+  for (int colour = 0; colour < 2; colour++)
+    for (int kind = kPawnKind; kind <= kKingKind; kind++)
+      for (int bit = 0; bit < 64; bit++) {
+        const StrongScore value = kind == kKingKind ? StrongScore{0, 0} : weights.pieceValue[kind];
+        const StrongScore& square = SquareWeight(colour, kind, bit);
+        made.pieceSquare[colour][kind][bit] = {value.mg + square.mg, value.eg + square.eg};
+      }
+  return made;
+}
+constexpr PieceSquares pieceSquares = MakePieceSquares();
 
 // The tables indexed by colour and bit index, built at compile time.
 struct StrongTables {
-  StrongScore pieceSquare[2][6][64];  // piece value included
-  uint64_t frontFile[2][64];          // the squares ahead on the file
-  uint64_t passedSpan[2][64];         // ahead on the file and on the files beside it
-  uint64_t besideFiles[8];            // the files next to a file
-  constexpr StrongTables() : pieceSquare(), frontFile(), passedSpan(), besideFiles() {
+  uint64_t frontFile[2][64];   // the squares ahead on the file
+  uint64_t passedSpan[2][64];  // ahead on the file and on the files beside it
+  uint64_t besideFiles[8];     // the files next to a file
+  constexpr StrongTables() : frontFile(), passedSpan(), besideFiles() {
     for (int file = 0; file < 8; file++) {
       if (file > 0) besideFiles[file] |= kFileA << (file - 1);
       if (file < 7) besideFiles[file] |= kFileA << (file + 1);
     }
     for (int bit = 0; bit < 64; bit++) {
       const int file = bit & 7, rank = bit >> 3;
-      for (int kind = 0; kind < 6; kind++) {
-        // White's bit 0 (a1) is the first square of the drawing's last row.
-        const int whiteRow = bit ^ 56, blackRow = bit;
-        pieceSquare[kWhite][kind][bit] = {kPieceValue[kind].mg + kTablesMg[kind][whiteRow],
-                                          kPieceValue[kind].eg + kTablesEg[kind][whiteRow]};
-        pieceSquare[kBlack][kind][bit] = {kPieceValue[kind].mg + kTablesMg[kind][blackRow],
-                                          kPieceValue[kind].eg + kTablesEg[kind][blackRow]};
-      }
       for (int ahead = rank + 1; ahead < 8; ahead++)
         frontFile[kWhite][bit] |= uint64_t{1} << (ahead * 8 + file);
       for (int ahead = rank - 1; ahead >= 0; ahead--)
@@ -227,10 +88,34 @@ inline int CountSquares(uint64_t set) {
 #endif
 }
 
-inline void Add(StrongScore& into, StrongScore score, int times = 1) {
-  into.mg += score.mg * times;
-  into.eg += score.eg * times;
-}
+// Sums the weights of one colour's terms of one kind. With tracing on, each weight it adds
+// is also counted in the trace with the colour's sign; without, the counting compiles to
+// nothing, so that the search and the tuner run the one evaluation.
+template <bool kTracing>
+struct Tally {
+  StrongScore score;
+  StrongTrace* trace;  // set when tracing
+  int sign;            // +1 for white's terms, -1 for black's
+
+  void Add(const StrongScore& weight, int times = 1) {
+    score.mg += weight.mg * times;
+    score.eg += weight.eg * times;
+    if constexpr (kTracing) Count(weight, times);
+  }
+  // A piece's value and its square's entry, added as one (`both`, from pieceSquares).
+  void AddPiece(const StrongScore& both, int colour, int kind, int bit) {
+    score.mg += both.mg;
+    score.eg += both.eg;
+    if constexpr (kTracing) {
+      if (kind != kKingKind) Count(weights.pieceValue[kind], 1);
+      Count(SquareWeight(colour, kind, bit), 1);
+    }
+  }
+  void Count(const StrongScore& weight, int times) {
+    int16_t& coefficient = trace->coefficient[StrongWeightIndex(weight)];
+    coefficient = static_cast<int16_t>(coefficient + sign * times);
+  }
+};
 
 // The rank of a bit counted from `colour`'s own side: 0 its back rank.
 inline int RelativeRank(int colour, int bit) {
@@ -255,42 +140,43 @@ struct SideFacts {
   int kingBit;
 };
 
-// Material and piece squares of `colour`, added into `score`; returns the phase its
-// pieces count for.
-int AddMaterial(int colour, StrongScore& score) {
+// Material and piece squares of `colour`; returns the phase its pieces count for.
+template <bool kTracing>
+int AddMaterial(int colour, Tally<kTracing>& material) {
   int phase = 0;
   for (int kind = kPawnKind; kind <= kKingKind; kind++) {
-    const StrongScore* table = kTables.pieceSquare[colour][kind];
+    const StrongScore* table = pieceSquares.pieceSquare[colour][kind];
     for (uint64_t pieces = position.pieceBits[(2 << kind) | colour]; pieces; pieces &= pieces - 1) {
-      Add(score, table[std::countr_zero(pieces)]);
-      phase += kPhaseWeight[kind];
+      const int bit = std::countr_zero(pieces);
+      material.AddPiece(table[bit], colour, kind, bit);
+      phase += kStrongPhaseWeight[kind];
     }
   }
   return phase;
 }
 
 // Doubled, isolated and passed pawns of `colour`.
-StrongScore PawnStructure(int colour, const SideFacts& own, const SideFacts& enemy) {
-  StrongScore score = {0, 0};
-  for (uint64_t pawns = own.pawns; pawns; pawns &= pawns - 1) {
-    const int bit = std::countr_zero(pawns);
+template <bool kTracing>
+void PawnStructure(int colour, const SideFacts& own, const SideFacts& enemy,
+                   Tally<kTracing>& pawns) {
+  for (uint64_t left = own.pawns; left; left &= left - 1) {
+    const int bit = std::countr_zero(left);
     const int file = bit & 7, rank = RelativeRank(colour, bit);
     const uint64_t front = kTables.frontFile[colour][bit];
-    if (!(own.pawns & kTables.besideFiles[file])) Add(score, kIsolatedPawn, -1);
+    if (!(own.pawns & kTables.besideFiles[file])) pawns.Add(weights.isolatedPawn);
     // The pawn behind another of its own is the doubled one; the front one may be passed.
     if (own.pawns & front) {
-      Add(score, kDoubledPawn, -1);
+      pawns.Add(weights.doubledPawn);
       continue;
     }
     if (enemy.pawns & kTables.passedSpan[colour][bit]) continue;
-    Add(score, kPassedPawn[rank]);
-    if (own.pawnAttacks & (uint64_t{1} << bit)) Add(score, kProtectedPasser[rank]);
-    if (!(position.occupied & front)) Add(score, kFreePasser[rank]);
+    pawns.Add(weights.passedPawn[rank]);
+    if (own.pawnAttacks & (uint64_t{1} << bit)) pawns.Add(weights.protectedPasser[rank]);
+    if (!(position.occupied & front)) pawns.Add(weights.freePasser[rank]);
     const int stopBit = colour == kWhite ? bit + 8 : bit - 8;
-    score.eg += kPasserKingWeight[rank] * (kEnemyKingDistance * Distance(enemy.kingBit, stopBit) -
-                                           kOwnKingDistance * Distance(own.kingBit, stopBit));
+    pawns.Add(weights.passerEnemyKing[rank], Distance(enemy.kingBit, stopBit));
+    pawns.Add(weights.passerOwnKing[rank], Distance(own.kingBit, stopBit));
   }
-  return score;
 }
 
 // The squares a piece of `kind` on `from` attacks.
@@ -305,90 +191,96 @@ inline uint64_t PieceAttacks(Square from) {
   return attacks;
 }
 
-// What the pieces of one side do: their mobility, and how many of them reach the enemy
-// king's squares with how much weight.
-struct Activity {
-  StrongScore mobility;
+// The mobility table of `kind`, by the number of squares reached.
+template <int kind>
+inline const StrongScore* MobilityWeights() {
+  if constexpr (kind == kKnightKind) return weights.knightMobility;
+  if constexpr (kind == kBishopKind) return weights.bishopMobility;
+  if constexpr (kind == kRookKind) return weights.rookMobility;
+  return weights.queenMobility;
+}
+
+// How many pieces of one side reach the enemy king's squares, with how many units.
+struct KingAttack {
   int attackers;
   int units;
 };
 
-template <int kind>
-inline void AddActivity(int colour, uint64_t area, uint64_t kingZone, Activity& activity) {
+template <int kind, bool kTracing>
+inline void AddActivity(int colour, uint64_t area, uint64_t kingZone, Tally<kTracing>& mobility,
+                        KingAttack& attack) {
   for (uint64_t pieces = position.pieceBits[(2 << kind) | colour]; pieces; pieces &= pieces - 1) {
     const uint64_t attacks = PieceAttacks<kind>(SquareOfBit(std::countr_zero(pieces)));
-    Add(activity.mobility, kMobilityWeight[kind],
-        CountSquares(attacks & area) - kMobilityBase[kind]);
+    mobility.Add(MobilityWeights<kind>()[CountSquares(attacks & area)]);
     if (attacks & kingZone) {
-      activity.attackers++;
-      activity.units += kAttackerWeight[kind] + CountSquares(attacks & kingZone);
+      attack.attackers++;
+      attack.units += kStrongAttackerUnits[kind] + CountSquares(attacks & kingZone);
     }
   }
 }
 
-// Mobility of `colour`'s knights, bishops, rooks and queens into `mobility`, and the
-// danger their attacks on the enemy king's squares make into `kingSafety` (a penalty of
-// the enemy, so added here as a bonus).
-void PieceActivity(int colour, const SideFacts& enemy, StrongScore& mobility,
-                   StrongScore& kingSafety) {
+// Mobility of `colour`'s knights, bishops, rooks and queens, and the danger their attacks
+// on the enemy king's squares make (a penalty of the enemy, so a bonus of `colour`).
+template <bool kTracing>
+void PieceActivity(int colour, const SideFacts& enemy, Tally<kTracing>& mobility,
+                   Tally<kTracing>& kingSafety) {
   const uint64_t area = ~PiecesOf(colour) & ~enemy.pawnAttacks;
   const uint64_t kingZone =
       masks.kingMasks[SquareOfBit(enemy.kingBit)] | (uint64_t{1} << enemy.kingBit);
-  Activity activity = {{0, 0}, 0, 0};
-  AddActivity<kKnightKind>(colour, area, kingZone, activity);
-  AddActivity<kBishopKind>(colour, area, kingZone, activity);
-  AddActivity<kRookKind>(colour, area, kingZone, activity);
-  AddActivity<kQueenKind>(colour, area, kingZone, activity);
-  Add(mobility, activity.mobility);
+  KingAttack attack = {0, 0};
+  AddActivity<kKnightKind>(colour, area, kingZone, mobility, attack);
+  AddActivity<kBishopKind>(colour, area, kingZone, mobility, attack);
+  AddActivity<kRookKind>(colour, area, kingZone, mobility, attack);
+  AddActivity<kQueenKind>(colour, area, kingZone, mobility, attack);
   // One attacker alone is rarely dangerous; together they grow faster than their sum.
-  if (activity.attackers >= 2) {
-    const int danger = activity.units * activity.units / 2;
-    kingSafety.mg += danger < kKingDangerCap ? danger : kKingDangerCap;
-  }
+  if (attack.attackers >= 2)
+    kingSafety.Add(
+        weights.kingDanger[attack.units < kKingDangerLast ? attack.units : kKingDangerLast]);
 }
 
-// The pawn shield of `colour`'s king and the open files beside it (middlegame only).
-int KingShelter(int colour, const SideFacts& own, const SideFacts& enemy) {
+// The pawn shield of `colour`'s king and the open files beside it.
+template <bool kTracing>
+void KingShelter(int colour, const SideFacts& own, const SideFacts& enemy,
+                 Tally<kTracing>& kingSafety) {
   const int kingFile = own.kingBit & 7, kingRank = RelativeRank(colour, own.kingBit);
   // Three files always: a king on the edge looks at the two files beside it.
   const int firstFile = kingFile == 0 ? 0 : kingFile == 7 ? 5 : kingFile - 1;
-  int shelter = 0;
   for (int file = firstFile; file < firstFile + 3; file++) {
     const uint64_t fileBits = kFileA << file;
     if (!(own.pawns & fileBits)) {
-      shelter -= kOwnFileOpen;
-      if (!(enemy.pawns & fileBits)) shelter -= kFileFullyOpen;
+      kingSafety.Add(weights.ownFileOpen);
+      if (!(enemy.pawns & fileBits)) kingSafety.Add(weights.fileFullyOpen);
       continue;
     }
     if (kingRank > 1) continue;
     const int step = colour == kWhite ? 8 : -8;
     const int near = file + 8 * (own.kingBit >> 3) + step;
     if (own.pawns & (uint64_t{1} << near))
-      shelter += kShieldNear;
+      kingSafety.Add(weights.shieldNear);
     else if (own.pawns & (uint64_t{1} << (near + step)))
-      shelter += kShieldFar;
+      kingSafety.Add(weights.shieldFar);
   }
-  return shelter;
 }
 
 // Bishop pair and rooks on open and half-open files of `colour`.
-StrongScore PieceTerms(int colour, const SideFacts& own, const SideFacts& enemy) {
-  StrongScore score = {0, 0};
+template <bool kTracing>
+void PieceTerms(int colour, const SideFacts& own, const SideFacts& enemy, Tally<kTracing>& pieces) {
   const uint64_t bishops = position.pieceBits[kBishop | colour];
-  if (bishops & (bishops - 1)) Add(score, kBishopPair);
+  if (bishops & (bishops - 1)) pieces.Add(weights.bishopPair);
   for (uint64_t rooks = position.pieceBits[kRook | colour]; rooks; rooks &= rooks - 1) {
     const uint64_t fileBits = kFileA << (std::countr_zero(rooks) & 7);
     if (own.pawns & fileBits) continue;
-    Add(score, (enemy.pawns & fileBits) ? kRookHalfOpenFile : kRookOpenFile);
+    pieces.Add((enemy.pawns & fileBits) ? weights.rookHalfOpenFile : weights.rookOpenFile);
   }
-  return score;
 }
 
-inline void AddSided(StrongScore& into, int colour, StrongScore score) {
-  Add(into, score, colour == kWhite ? 1 : -1);
+inline void AddSided(StrongScore& into, int sign, StrongScore score) {
+  into.mg += score.mg * sign;
+  into.eg += score.eg * sign;
 }
 
-StrongTerms CollectTerms() {
+template <bool kTracing>
+StrongTerms CollectTerms(StrongTrace* trace) {
   StrongTerms terms = {};
   SideFacts facts[2];
   for (int colour = 0; colour < 2; colour++) {
@@ -396,20 +288,24 @@ StrongTerms CollectTerms() {
     facts[colour].pawnAttacks = PawnAttacks(colour, facts[colour].pawns);
     facts[colour].kingBit = BitIndex(position.kingSquare[colour]);
   }
-  StrongScore material[2] = {};
+  Tally<kTracing> material[2] = {{{0, 0}, trace, -1}, {{0, 0}, trace, 1}};
   const int phase = AddMaterial(kBlack, material[kBlack]) + AddMaterial(kWhite, material[kWhite]);
   terms.phase = phase < kStrongFullPhase ? phase : kStrongFullPhase;
-  terms.material = {material[kWhite].mg - material[kBlack].mg,
-                    material[kWhite].eg - material[kBlack].eg};
+  terms.material = {material[kWhite].score.mg - material[kBlack].score.mg,
+                    material[kWhite].score.eg - material[kBlack].score.eg};
   for (int colour = 0; colour < 2; colour++) {
     const SideFacts &own = facts[colour], &enemy = facts[1 - colour];
-    AddSided(terms.pawns, colour, PawnStructure(colour, own, enemy));
-    StrongScore mobility = {0, 0}, danger = {0, 0};
-    PieceActivity(colour, enemy, mobility, danger);
-    AddSided(terms.mobility, colour, mobility);
-    AddSided(terms.kingSafety, colour, danger);
-    AddSided(terms.kingSafety, colour, {KingShelter(colour, own, enemy), 0});
-    AddSided(terms.pieces, colour, PieceTerms(colour, own, enemy));
+    const int sign = colour == kWhite ? 1 : -1;
+    Tally<kTracing> pawns = {{0, 0}, trace, sign}, mobility = {{0, 0}, trace, sign},
+                    kingSafety = {{0, 0}, trace, sign}, pieces = {{0, 0}, trace, sign};
+    PawnStructure(colour, own, enemy, pawns);
+    PieceActivity(colour, enemy, mobility, kingSafety);
+    KingShelter(colour, own, enemy, kingSafety);
+    PieceTerms(colour, own, enemy, pieces);
+    AddSided(terms.pawns, sign, pawns.score);
+    AddSided(terms.mobility, sign, mobility.score);
+    AddSided(terms.kingSafety, sign, kingSafety.score);
+    AddSided(terms.pieces, sign, pieces.score);
   }
   return terms;
 }
@@ -418,42 +314,61 @@ StrongTerms CollectTerms() {
 int PieceMaterial(int colour) {
   int total = 0;
   for (int kind = kKnightKind; kind <= kQueenKind; kind++)
-    total += kPieceValue[kind].mg * CountSquares(position.pieceBits[(2 << kind) | colour]);
+    total += weights.pieceValue[kind].mg * CountSquares(position.pieceBits[(2 << kind) | colour]);
   return total;
 }
 
-// White's score shrunk where the side ahead has no pawns left to win with.
-int ScaleDrawish(int score) {
+// What white's score is divided by where the side ahead has no pawns left to win with:
+// 1 where it keeps its size.
+int DrawDivisor(int score) {
   const int strong = score > 0 ? kWhite : kBlack, weak = 1 - strong;
-  if (score == 0 || position.pieceBits[kPawn | strong]) return score;
+  if (score == 0 || position.pieceBits[kPawn | strong]) return 1;
   const int strongPieces = PieceMaterial(strong);
-  if (strongPieces <= kPieceValue[kBishopKind].mg) return score / kLoneMinorDivisor;
-  if (strongPieces - PieceMaterial(weak) < kSmallLeadLimit) return score / kSmallLeadDivisor;
-  return score;
+  if (strongPieces <= weights.pieceValue[kBishopKind].mg) return kStrongLoneMinorDivisor;
+  if (strongPieces - PieceMaterial(weak) < kStrongSmallLeadLimit) return kStrongSmallLeadDivisor;
+  return 1;
+}
+
+template <bool kTracing>
+int Evaluate(StrongTrace* trace) {
+  const StrongTerms terms = CollectTerms<kTracing>(trace);
+  const StrongScore total = {terms.material.mg + terms.pawns.mg + terms.mobility.mg +
+                                 terms.kingSafety.mg + terms.pieces.mg,
+                             terms.material.eg + terms.pawns.eg + terms.mobility.eg +
+                                 terms.kingSafety.eg + terms.pieces.eg};
+  const int tapered = StrongTaper(total, terms.phase);
+  const int divisor = DrawDivisor(tapered);
+  int white = divisor == 1 ? tapered : tapered / divisor;
+  if (white > kStrongEvalLimit) white = kStrongEvalLimit;
+  if (white < -kStrongEvalLimit) white = -kStrongEvalLimit;
+  const int sign = position.sideToMove == kWhite ? 1 : -1;
+  if constexpr (kTracing) {
+    trace->phase = terms.phase;
+    trace->scaleDivisor = divisor;
+    trace->coefficient[kStrongTempoIndex] = static_cast<int16_t>(sign);
+  }
+  return sign * white + StrongTaper(weights.tempo, terms.phase);
 }
 
 }  // namespace
 
 StrongTerms StrongEvaluateTerms() {
-  return CollectTerms();
+  return CollectTerms<false>(nullptr);
 }
 
 int StrongPhase() {
   int phase = 0;
   for (int colour = 0; colour < 2; colour++)
     for (int kind = kKnightKind; kind <= kQueenKind; kind++)
-      phase += kPhaseWeight[kind] * CountSquares(position.pieceBits[(2 << kind) | colour]);
+      phase += kStrongPhaseWeight[kind] * CountSquares(position.pieceBits[(2 << kind) | colour]);
   return phase < kStrongFullPhase ? phase : kStrongFullPhase;
 }
 
 int StrongEvaluate() {
-  const StrongTerms terms = CollectTerms();
-  const StrongScore total = {terms.material.mg + terms.pawns.mg + terms.mobility.mg +
-                                 terms.kingSafety.mg + terms.pieces.mg,
-                             terms.material.eg + terms.pawns.eg + terms.mobility.eg +
-                                 terms.kingSafety.eg + terms.pieces.eg};
-  int white = ScaleDrawish(StrongTaper(total, terms.phase));
-  if (white > kStrongEvalLimit) white = kStrongEvalLimit;
-  if (white < -kStrongEvalLimit) white = -kStrongEvalLimit;
-  return (position.sideToMove == kWhite ? white : -white) + kStrongTempo;
+  return Evaluate<false>(nullptr);
+}
+
+int StrongEvaluateTraced(StrongTrace* trace) {
+  *trace = StrongTrace{};
+  return Evaluate<true>(trace);
 }

@@ -5,20 +5,10 @@
 #include <cstdint>
 
 #include "engine/board.h"
+#include "eval/strongweights.h"
 
-// The bonus of the side to move for having the move.
-constexpr int kStrongTempo = 10;
-// The phase with all non-pawn pieces of the initial position on the board (knight and
-// bishop 1, rook 2, queen 4); more material, after promotions, counts as this.
-constexpr int kStrongFullPhase = 24;
 // No static score is larger in size: far from the mate scores whatever the material.
 constexpr int kStrongEvalLimit = 8000;
-
-// A score of the middlegame and one of the endgame, mixed by the phase.
-struct StrongScore {
-  int mg;
-  int eg;
-};
 
 // The terms of StrongEvaluate from white's point of view, before the phase mixes them.
 struct StrongTerms {
@@ -37,6 +27,23 @@ int StrongEvaluate();
 StrongTerms StrongEvaluateTerms();
 // The phase of the current position: 0 .. kStrongFullPhase.
 int StrongPhase();
+
+// StrongEvaluate as a linear form of the weights, for the tuner: white's score before
+// the limit is
+//   sum over i != kStrongTempoIndex of coefficient[i] * Taper(weight i) / scaleDivisor
+//   + coefficient[kStrongTempoIndex] * Taper(tempo),
+// with Taper(w) = (w.mg * phase + w.eg * (kStrongFullPhase - phase)) / kStrongFullPhase
+// taken exactly; StrongEvaluate rounds the taper and the division towards zero once each.
+// Every term adds whole weights, so one coefficient serves both halves of a pair; the
+// kings' attack units pick an entry of the kingDanger table, which the trace counts as it
+// does any other weight. The draw scaling is a fixed divisor of the position.
+struct StrongTrace {
+  int16_t coefficient[kStrongWeightCount];  // white's count less black's
+  int phase;                                // 0 .. kStrongFullPhase
+  int scaleDivisor;                         // 1, or the draw scaling's divisor
+};
+// StrongEvaluate of the current position, filling `trace` (which it clears first).
+int StrongEvaluateTraced(StrongTrace* trace);
 
 // A score mixed by `phase`: all middlegame at kStrongFullPhase, all endgame at 0. Rounds
 // towards zero, so that a score and its negation mix to negations of each other.

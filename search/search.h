@@ -31,6 +31,10 @@ struct SearchLimits {
   // When set (an analysis), asked now and then whether the search must stop for a
   // command that has arrived; unset in games, where the clock alone stops the search.
   bool (*interrupted)();
+  // The strong search stops once it has counted this many nodes; 0 for no such limit
+  // (the front end never sets one; the data generator plays by it). The default search
+  // does not read it.
+  uint64_t nodeLimit = 0;
 };
 extern SearchLimits limits;
 

@@ -153,9 +153,11 @@ bool InCheck() {
   return IsSquareAttacked(position.kingSquare[side], 1 - side);
 }
 
-// Stops the search at the hard deadline, or when an analysis's command has come.
+// Stops the search at the hard deadline, at the node limit, or when an analysis's command
+// has come.
 void CheckStop() {
   if ((stats.nodes & 1023) == 0 && ProcessClock() > limits.hardDeadline) searchRun.stopSearch = 1;
+  if (limits.nodeLimit != 0 && stats.nodes >= limits.nodeLimit) searchRun.stopSearch = 1;
   if (limits.interrupted != nullptr) PollInterruption();
 }
 

@@ -136,11 +136,15 @@ TEST_F(StrongEvalTest, SideToMoveTurnsTheSignAndGetsTheTempo) {
     FenPosition parsed;
     // A side in check cannot be the side not to move.
     if (!ParseFen(other.c_str(), &parsed, error, sizeof error)) continue;
-    EXPECT_EQ(Evaluate(fen) + Evaluate(other), 2 * kStrongTempo) << fen;
+    const int score = Evaluate(fen);
+    const int tempo = StrongTaper(strongWeights.tempo, StrongPhase());
+    EXPECT_EQ(score + Evaluate(other), 2 * tempo) << fen;
   }
 }
 
 TEST_F(StrongEvalTest, ScoresInTheirRange) {
+  // The positions given the tempo have all their pieces.
+  const int kStrongTempo = StrongTaper(strongWeights.tempo, kStrongFullPhase);
   struct Case {
     const char* fen;
     int least;
