@@ -546,6 +546,10 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   return report;
 }
 
+void PrepareStrongTable() {
+  EnsureTable();
+}
+
 int StrongTablePermill() {
   if (strong.table == nullptr) return 0;
   const uint64_t sample = std::min<uint64_t>(1000, strong.tableMask + 1);

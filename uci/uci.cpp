@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "search/strong.h"
 #include "uci/go.h"
 #include "uci/input.h"
 #include "uci/options.h"
@@ -42,6 +43,8 @@ bool UciCommand(const std::string& line) {
   } else if (word == "debug") {  // info strings about the clock: on or off
     DebugCommand(rest);
   } else if (word == "isready") {  // answered when every command before it is done
+    // The time the table takes to set up is not taken from the first move's clock.
+    if (!uciOptions.classic) PrepareStrongTable();
     printf("readyok\n");
   } else if (word == "setoption") {  // an option's value
     SetOptionCommand(rest);
