@@ -48,8 +48,11 @@ bool UciCommand(const std::string& line) {
     printf("readyok\n");
   } else if (word == "setoption") {  // an option's value
     SetOptionCommand(rest);
+    // Tables made afresh now, while the GUI waits for isready, not on a move's clock.
+    EnsurePosition();
   } else if (word == "ucinewgame") {  // fresh tables, the start position
     NewGameCommand();
+    EnsurePosition();
   } else if (word == "position") {  // the position of the next search
     PositionCommand(rest);
   } else if (word == "go") {  // search and answer with bestmove
@@ -68,6 +71,7 @@ int RunUci(FILE* in) {
   // The xboard start-up's "> " prompt has no line end: the name must not follow it on its
   // line, where a GUI would not read it.
   printf("\n");
+  EnsurePosition();
   Identify();
   std::string line;
   for (;;) {
