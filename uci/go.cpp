@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -308,7 +307,10 @@ void GoCommand(const std::string& arguments) {
   request.options.reportLine = ReportLine;
   if (uciOptions.classic && uciOptions.multiPv > 1)
     printf("info string MultiPV needs the strong search; one line\n");
-  if (uciOptions.debug)
+  if (uciOptions.debug && (running.infinite || running.pondering))
+    printf("info string %s search, depth %d, until stop%s\n", request.strong ? "strong" : "classic",
+           depth, running.pondering ? " or ponderhit" : "");
+  else if (uciOptions.debug)
     printf("info string %s search, depth %d, %d ms, stop at %d ms\n",
            request.strong ? "strong" : "classic", depth, running.softMilliseconds,
            running.hardMilliseconds);

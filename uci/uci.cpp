@@ -2,7 +2,6 @@
 #include "uci/uci.h"
 
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 #include "search/strong.h"
