@@ -3,6 +3,7 @@
 #include "uci/go.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -222,7 +223,8 @@ GoLimits ReadGo(const std::string& arguments) {
       if (word != numberWords[k]) continue;
       known = true;
       int64_t value = 0;
-      if (ReadNumber(words, &i, &value)) *numbers[k] = value;
+      // A clock that has run out (or a negative count) still leaves time for a move.
+      if (ReadNumber(words, &i, &value)) *numbers[k] = std::max<int64_t>(value, 0);
     }
     if (known) continue;
     if (word == "infinite") {
@@ -247,9 +249,6 @@ GoLimits ReadGo(const std::string& arguments) {
       printf("info string go: unknown word '%s'\n", word.c_str());
     }
   }
-  // A clock that has run out still leaves time for a move.
-  for (int64_t& left : go.time)
-    if (left < -1) left = 0;
   return go;
 }
 
