@@ -32,6 +32,19 @@ static bool ReadAhead() {
   return true;
 }
 
+bool PeekFirstWord(char* word) {
+  for (;;) {
+    ClearReadAhead();
+    while (!input.pendingComplete && ReadAhead()) {
+    }
+    char line[kLineSize];
+    memcpy(line, input.pendingInput, input.pendingLength);
+    line[input.pendingLength] = '\0';
+    if (sscanf(line, "%255s", word) == 1) return true;
+    if (!input.pendingComplete) return false;
+  }
+}
+
 bool ReadInputLine(char* line) {
   // Byte by byte rather than fgets: a NUL byte would hide from strlen how much of a long
   // line was read, and the rest of the line would come back as a command of its own.

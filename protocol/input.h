@@ -28,5 +28,9 @@ bool ReadInputLine(char* line);
 // Polled by an analysis search: true when a command has arrived (read ahead for the
 // command loop, which then carries it out). A "." line is dropped and does not count.
 bool AnalysisInterrupted();
+// Reads ahead to the first line that holds a word (lines without one are dropped, as the
+// command loop drops them) and copies the word into `word` (kLineSize bytes); the line
+// stays read ahead for the command loop. Returns false when input ends first.
+bool PeekFirstWord(char* word);
 // Forgets input read ahead (a harness that switches input streams).
 void ClearReadAhead();

@@ -14,8 +14,8 @@
 #include "protocol/input.h"
 #include "protocol/session.h"
 #include "search/game.h"
+#include "search/request.h"
 #include "search/search.h"
-#include "search/strong.h"
 
 // Ends the game (and with it the process): the loop returns after this.
 static int EndGame() {
@@ -96,9 +96,11 @@ int EngineTurn() {
 void RunSearch(Move* move, int16_t* score) {
   // The search always plays for the side to move.
   play.engineSide = position.sideToMove;
-  searchOptions = OwnSearchOptions();
-  const SearchReport report =
-      settings.strongMode ? StrongSearchRoot(move, score) : SearchRoot(move, score);
+  const SearchResult result =
+      RunSearchRequest(SearchRequest{settings.strongMode != 0, limits, OwnSearchOptions(), *score});
+  *move = result.bestMove;
+  *score = result.score;
+  const SearchReport& report = result.report;
   // A result belongs to a game; an analysis of a stalemate only ends its search.
   if (report.stalemate && !modes.analyzeMode) printf("1/2-1/2 {Stalemate}\n");
   if (report.leavePlay) LeavePlay();

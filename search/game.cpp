@@ -10,10 +10,9 @@
 #include "search/search.h"
 #include "search/ttable.h"
 
-bool BeginGameSetUp(bool report) {
-  if (!InitTranspositionTable(report)) return false;
-  InitHashKeys();
-  if (report) CheckHashKeys();
+// The empty board and the game's move tables, values and counters, on the table and keys
+// as they are.
+static void ClearGameBoard(bool report) {
   ClearBoard();
   if (report) printf("\n");  // the blank line that goes with every recomputation of the sums
   InitMoveTables();
@@ -21,6 +20,13 @@ bool BeginGameSetUp(bool report) {
   SetPieceValues();
   ResetAllocationCounters();
   ClearHistoryTable();
+}
+
+bool BeginGameSetUp(bool report) {
+  if (!InitTranspositionTable(report)) return false;
+  InitHashKeys();
+  if (report) CheckHashKeys();
+  ClearGameBoard(report);
   return true;
 }
 
@@ -36,6 +42,15 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
     snprintf(error, errorSize, "the table cannot be set up with %d index bits", kMinTableBits - 1);
     return false;
   }
+  const bool placed = PlaceFenPosition(parsed, error, errorSize);
+  FinishGameSetUp();
+  return placed;
+}
+
+bool SetupFromFenOnTable(const char* fen, char* error, size_t errorSize) {
+  FenPosition parsed;
+  if (!ParseFen(fen, &parsed, error, errorSize)) return false;
+  ClearGameBoard(false);
   const bool placed = PlaceFenPosition(parsed, error, errorSize);
   FinishGameSetUp();
   return placed;

@@ -17,3 +17,6 @@ void FinishGameSetUp();
 // A whole game set up quietly from FEN. Returns false with a one-line reason in `error`
 // when the text is not a sound position (the board is then undefined).
 bool SetupFromFen(const char* fen, char* error, size_t errorSize);
+// The same on the table and keys the last set-up made (which must have been a whole
+// one): what the table holds stays usable for the new position.
+bool SetupFromFenOnTable(const char* fen, char* error, size_t errorSize);

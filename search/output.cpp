@@ -21,6 +21,12 @@ void PrintPath(const PathMove* line) {
 }
 
 void PrintThinkingLine(int depth, int16_t score, const PathMove* root) {
+  if (searchOptions.reportLine != nullptr) {
+    const int milliseconds = static_cast<int>((WallClock() - searchRun.searchStartTime) * 1000);
+    searchOptions.reportLine(ThinkingLine{depth, searchRun.multiPvLine, score, searchRun.lineBound,
+                                          stats.nodes, milliseconds, root});
+    return;
+  }
   if (!searchOptions.postThinking || searchOptions.silent) return;
   const int centiseconds = static_cast<int>((WallClock() - searchRun.searchStartTime) * 100);
   printf("%2d %d %d %" PRIu64 " ", depth, score, centiseconds, stats.nodes);

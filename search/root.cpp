@@ -77,12 +77,16 @@ static int16_t SearchFirstRootMove(int* d, int16_t score) {
   const int16_t v = SearchRootMove(0, *d - 1, lower, upper);
   if (searchRun.stopSearch && !stoppedBefore) return *d == 1 ? 0 : previousScore;
   if (v >= upper && !searchRun.stopSearch) {
+    searchRun.lineBound = LineBound::kLowerLine;
     PrintThinkingLine(*d, v, searchRun.rootPaths[0]);
+    searchRun.lineBound = LineBound::kExactLine;
     score = SearchRootMove(0, *d - 1, v, kInfinity);
     return searchRun.stopSearch ? previousScore : score;
   }
   if (v <= lower && !searchRun.stopSearch) {
+    searchRun.lineBound = LineBound::kUpperLine;
     PrintThinkingLine(*d + 1, v, searchRun.rootPaths[0]);
+    searchRun.lineBound = LineBound::kExactLine;
     ++*d;
     score = SearchRootMove(0, *d - 1, -kInfinity, v);
     if (searchRun.stopSearch) {
@@ -157,6 +161,7 @@ SearchReport SearchRoot(Move* chosenMove, int16_t* chosenScore) {
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
+  if (count != 0) count = KeepAllowedRootMoves(list, count);
   if (count == 0) {
     report.stalemate =
         !IsSquareAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove) &&

@@ -33,6 +33,21 @@ void PollInterruption() {
   if (limits.interrupted()) searchRun.stopSearch = 1;
 }
 
+bool RootMoveAllowed(const Move& move) {
+  if (limits.rootMoves == nullptr) return true;
+  for (int i = 0; i < limits.rootMoveCount; i++)
+    if (SameMove(limits.rootMoves[i], move)) return true;
+  return false;
+}
+
+int KeepAllowedRootMoves(Move* list, int count) {
+  if (limits.rootMoves == nullptr) return count;
+  int kept = 0;
+  for (int i = 0; i < count; i++)
+    if (RootMoveAllowed(list[i])) list[kept++] = list[i];
+  return kept;
+}
+
 int ProcessClock() {
   const auto elapsed = std::chrono::steady_clock::now() - processStart;
   return ClampToInt(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());

@@ -30,13 +30,31 @@ struct SearchLimits {
   int8_t depthLimit;
   // When set (an analysis), asked now and then whether the search must stop for a
   // command that has arrived; unset in games, where the clock alone stops the search.
+  // It may move the two deadlines while the search runs (a ponder hit starts the clock).
   bool (*interrupted)();
   // The strong search stops once it has counted this many nodes; 0 for no such limit
   // (the front end never sets one; the data generator plays by it). The default search
   // does not read it.
   uint64_t nodeLimit = 0;
+  // When set, only these root moves are searched (they must be legal and at least one).
+  const Move* rootMoves = nullptr;
+  int rootMoveCount = 0;
 };
 extern SearchLimits limits;
+
+// Whether a thinking line's score is exact or only a bound (an aspiration window failed).
+enum class LineBound : uint8_t { kExactLine, kLowerLine, kUpperLine };
+
+// One thinking line as a front end with a format of its own receives it.
+struct ThinkingLine {
+  int depth;
+  int multiPv;  // 1 for the best line, 2 for the next best ...
+  int16_t score;
+  LineBound bound;
+  uint64_t nodes;
+  int milliseconds;
+  const PathMove* line;  // the moves, from the root move on
+};
 
 // What shapes a search's behaviour and output besides its limits, set by the front end
 // before each search.
@@ -47,6 +65,11 @@ struct SearchOptions {
   bool positionEdited;  // thinking lines after a mate in analysis carry the remark
   bool forceMode;       // move texts are written as in force mode
   bool silent;          // nothing printed at all (tools)
+  // Lines wanted, best first (the strong search; the design's gives one).
+  int multiPv = 1;
+  // When set, thinking lines go here instead of out in the design's form; nothing else is
+  // printed when the search is silent too.
+  void (*reportLine)(const ThinkingLine& line) = nullptr;
 };
 extern SearchOptions searchOptions;
 
@@ -82,6 +105,9 @@ struct SearchRun {
   MoveTextForm textForm{0, false};
   // Calls left before the next question to limits.interrupted.
   int pollCountdown = 0;
+  // What the next thinking line reports besides its score: a bound, and which line it is.
+  LineBound lineBound = LineBound::kExactLine;
+  int multiPvLine = 1;
   // One line per root move, in the order of the root move list (the refutation lines).
   PathMove* rootPaths[kMaxRootMoves] = {};
 };
@@ -108,6 +134,11 @@ inline int16_t Negate(int score) {
 // Asks limits.interrupted (which must be set) once in so many calls, and sets stopSearch
 // when it answers true.
 void PollInterruption();
+
+// Whether `move` may be searched at the root under limits.rootMoves.
+bool RootMoveAllowed(const Move& move);
+// Keeps only the root moves that limits.rootMoves allows, in their order; returns the count.
+int KeepAllowedRootMoves(Move* list, int count);
 
 // Milliseconds since the process started (deadlines).
 int ProcessClock();

@@ -49,6 +49,10 @@ struct StrongSearch {
   Move rootBest;
   int rootScore;
   bool rootBestFound;
+  // The root moves already given a line in this iteration (several lines); not searched
+  // again for the next line.
+  Move rootExcluded[kMaxRootMoves];
+  int rootExcludedCount = 0;
   uint8_t reductions[64][64];
   bool reductionsReady = false;
 };
@@ -146,6 +150,13 @@ uint64_t AttackersOf(Square square, uint64_t occupied) {
 bool HasPiecesBeyondPawns(int side) {
   return (position.pieceBits[kKnight | side] | position.pieceBits[kBishop | side] |
           position.pieceBits[kRook | side] | position.pieceBits[kQueen | side]) != 0;
+}
+
+// A root move is searched unless limits.rootMoves leaves it out or it has a line already.
+bool IsRootCandidate(const Move& move) {
+  for (int i = 0; i < strong.rootExcludedCount; i++)
+    if (SameMove(strong.rootExcluded[i], move)) return false;
+  return RootMoveAllowed(move);
 }
 
 bool InCheck() {
@@ -328,16 +339,19 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   const int lateQuietLimit = 3 + depth * depth;
   Move triedQuiets[kMaxMoves];
   int quietCount = 0;
+  int searched = 0;
   for (int i = 0; i < count; i++) {
     PickNext(list, ranks, i, count);
     const Move move = list[i];
+    if (ply == 0 && !IsRootCandidate(move)) continue;
     const bool quiet = !(move.flags & (kCapture | kPromotion));
     if (pruneQuiets && quiet && i > 0 && (futile || quietCount >= lateQuietLimit) &&
         best > -kMateScore)
       continue;
     MakeMove(move, searchRun.textForm);
+    searched++;
     int score;
-    if (i == 0) {
+    if (searched == 1) {
       score = -Search(depth - 1, -beta, -alpha, ply + 1, true);
     } else {
       int reduction = 0;
@@ -384,8 +398,12 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   }
   FreeMoveList(list);
   if (searchRun.stopSearch) return 0;
+  // Every root move left out (searchmoves, or all given a line already): no result.
+  if (searched == 0) return -kInfinity;
 
-  // Step 6. Store with the bound the result has against the window.
+  // Step 6. Store with the bound the result has against the window; a root searched
+  // without some of its moves has no result of its own.
+  if (ply == 0 && strong.rootExcludedCount != 0) return best;
   const int bound = best >= beta ? kLower : (best > entryAlpha ? kExactScore : kUpper);
   StoreEntry(depth, bound, best, bestMove, ply);
   return best;
@@ -401,6 +419,36 @@ void PrintIteration(int depth, int score) {
     nodes[i].next = i + 1 < length ? &nodes[i + 1] : nullptr;
   }
   PrintThinkingLine(depth, static_cast<int16_t>(score), length > 0 ? nodes : nullptr);
+}
+
+// One root line of iteration `depth`: from depth 5 in a window around `previous`, widened
+// on the side it fails. Returns the score; strong.rootBestFound tells whether a root move
+// was searched in full.
+int AspirationSearch(int depth, int previous) {
+  int window = 25;
+  int alpha = -kInfinity, beta = kInfinity;
+  if (depth >= 5 && std::abs(previous) < kMateScore) {
+    alpha = std::max(previous - window, -kInfinity);
+    beta = std::min(previous + window, static_cast<int>(kInfinity));
+  }
+  strong.rootBestFound = false;
+  int result;
+  for (;;) {
+    result = Search(depth, alpha, beta, 0, false);
+    if (searchRun.stopSearch) break;
+    if (result <= alpha) {
+      // A root without a move to search fails low however wide the window.
+      if (alpha <= -kInfinity) break;
+      beta = (alpha + beta) / 2;
+      alpha = std::max(result - window, -kInfinity);
+    } else if (result >= beta) {
+      beta = std::min(result + window, static_cast<int>(kInfinity));
+    } else {
+      break;
+    }
+    window *= 2;
+  }
+  return result;
 }
 
 }  // namespace
@@ -456,6 +504,7 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   Move* list = nullptr;
   int count = 0;
   GenerateMoves(&list, &count);
+  if (count != 0) count = KeepAllowedRootMoves(list, count);
   if (count == 0) {
     report.stalemate = !InCheck();
     report.leavePlay = true;
@@ -466,38 +515,29 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   Move chosen = list[0];
   int chosenScore = 0;
   FreeMoveList(list);
+  const int lines = std::clamp(searchOptions.multiPv, 1, count);
+  int lineScores[kMaxRootMoves] = {};
 
-  // Step 3. Deeper and deeper; from depth 5 in a window around the last score, widened on
-  // the side it fails.
+  // Step 3. Deeper and deeper; each further line leaves out the root moves of the lines
+  // before it.
   for (int depth = 1; depth <= limits.depthLimit && depth < kMaxSearchPly; depth++) {
-    int window = 25;
-    int alpha = -kInfinity, beta = kInfinity;
-    if (depth >= 5 && std::abs(chosenScore) < kMateScore) {
-      alpha = std::max(chosenScore - window, -kInfinity);
-      beta = std::min(chosenScore + window, static_cast<int>(kInfinity));
-    }
-    strong.rootBestFound = false;
-    int result;
-    for (;;) {
-      result = Search(depth, alpha, beta, 0, false);
-      if (searchRun.stopSearch) break;
-      if (result <= alpha) {
-        beta = (alpha + beta) / 2;
-        alpha = std::max(result - window, -kInfinity);
-      } else if (result >= beta) {
-        beta = std::min(result + window, static_cast<int>(kInfinity));
-      } else {
-        break;
+    strong.rootExcludedCount = 0;
+    for (int line = 0; line < lines; line++) {
+      const int result = AspirationSearch(depth, line == 0 ? chosenScore : lineScores[line]);
+      // A stopped iteration still gives its best root move when one was searched in full.
+      if (line == 0 && strong.rootBestFound) {
+        chosen = strong.rootBest;
+        chosenScore = searchRun.stopSearch ? strong.rootScore : result;
       }
-      window *= 2;
+      if (searchRun.stopSearch || !strong.rootBestFound) break;
+      lineScores[line] = line == 0 ? chosenScore : result;
+      searchRun.multiPvLine = line + 1;
+      PrintIteration(depth, lineScores[line]);
+      strong.rootExcluded[strong.rootExcludedCount++] = strong.rootBest;
     }
-    // A stopped iteration still gives its best root move when one was searched in full.
-    if (strong.rootBestFound) {
-      chosen = strong.rootBest;
-      chosenScore = searchRun.stopSearch ? strong.rootScore : result;
-    }
+    searchRun.multiPvLine = 1;
+    strong.rootExcludedCount = 0;
     if (searchRun.stopSearch) break;
-    PrintIteration(depth, chosenScore);
     // Step 4. A mate within reach ends a game's search; no iteration starts past the
     // deadline.
     if (!searchOptions.analyzeMode && std::abs(chosenScore) >= kMate - depth) break;
@@ -506,6 +546,18 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   *bestMove = chosen;
   *score = static_cast<int16_t>(chosenScore);
   return report;
+}
+
+void PrepareStrongTable() {
+  EnsureTable();
+}
+
+int StrongTablePermill() {
+  if (strong.table == nullptr) return 0;
+  const uint64_t sample = std::min<uint64_t>(1000, strong.tableMask + 1);
+  uint64_t used = 0;
+  for (uint64_t i = 0; i < sample; i++) used += strong.table[i].check != 0;
+  return static_cast<int>(used * 1000 / sample);
 }
 
 void ReleaseStrongTable() {

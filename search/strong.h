@@ -19,6 +19,12 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score);
 // valuable piece while that pays.
 int StaticExchange(const Move& move);
 
+// Allocates the strong search's table now, when it is not there, rather than at the
+// start of the next search (a front end that may wait before its first search).
+void PrepareStrongTable();
+// How full the strong search's table is, in thousandths (from a sample of its entries).
+int StrongTablePermill();
+
 // Frees the strong search's table (a process that runs many games, such as the fuzz
 // target, frees what each allocated).
 void ReleaseStrongTable();

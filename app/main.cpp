@@ -1,8 +1,10 @@
-// Process entry: console set-up, switches, banner, then the command loop.
+// Process entry: console set-up, switches, banner, then the front end the first command
+// asks for: UCI after `uci`, xboard and the console otherwise.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -10,8 +12,10 @@
 #endif
 
 #include "config/settings.h"
+#include "protocol/input.h"
 #include "protocol/loop.h"
 #include "protocol/session.h"
+#include "uci/uci.h"
 
 int main(int argc, char** argv) {
   // A GUI may signal the whole process group; the engine announces sigint=0.
@@ -34,6 +38,13 @@ int main(int argc, char** argv) {
   printf("\nchess gui interface.\n\n");
   printf("Type 'quit' to terminate\n\n");
   printf("\n> ");
+  // The first command's line stays read ahead for the xboard loop, which sees it as if
+  // nothing had looked.
+  char word[kLineSize];
+  if (PeekFirstWord(word) && strcmp(word, "uci") == 0) {
+    ClearReadAhead();
+    return RunUci(stdin);
+  }
   CommandLoop();
   ReportAllocations();
   return 0;

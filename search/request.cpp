@@ -1,0 +1,15 @@
+// The front ends' door to the two searches.
+#include "search/request.h"
+
+#include "search/strong.h"
+
+SearchResult RunSearchRequest(const SearchRequest& request) {
+  limits = request.limits;
+  searchOptions = request.options;
+  searchRun.lineBound = LineBound::kExactLine;
+  searchRun.multiPvLine = 1;
+  SearchResult result{Move{}, request.previousScore, SearchReport{}};
+  result.report = request.strong ? StrongSearchRoot(&result.bestMove, &result.score)
+                                 : SearchRoot(&result.bestMove, &result.score);
+  return result;
+}
