@@ -31,6 +31,7 @@ all:
 	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CXX_COMPILER="$(CXX)" -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR) --target torvane $(PARALLEL)
+	mkdir -p "$(dir $(EXE))"
 	cp $(BINARY) "$(EXE)"
 
 bench: all
