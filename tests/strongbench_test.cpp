@@ -1,14 +1,17 @@
-// The strong bench (search/strongbench.cpp) in-process and through `torvane bench`.
+// The strong bench (search/strongbench.cpp) in-process and through `torvane bench`, and
+// the opening generator tools/openings.cpp: repeatable from its seed, legal positions.
 #include "search/strongbench.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "blackbox.h"
+#include "engine/fen.h"
 #include "eval/leaf.h"
 #include "process.h"
 #include "support.h"
@@ -84,4 +87,35 @@ TEST(StrongBench, EngineBenchLineMatchesTheTool) {
     EXPECT_EQ(refused.exitCode, 1) << depth;
     EXPECT_EQ(refused.output, "") << depth;
   }
+}
+
+// The same seed makes the same file and another seed another one; every position line
+// is a FEN the engine reads, and no position comes twice.
+TEST(Openings, RepeatableFromTheSeedAndLegal) {
+  const std::vector<std::string> small = {"--count", "3", "--depth", "3", "--choice-depth", "2"};
+  auto withSeed = [&small](const char* seed) {
+    std::vector<std::string> arguments = small;
+    arguments.insert(arguments.end(), {"--seed", seed});
+    return RunTool("torvane-openings", arguments);
+  };
+  const ProgramRun first = withSeed("7");
+  const ProgramRun again = withSeed("7");
+  const ProgramRun other = withSeed("8");
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  EXPECT_EQ(first.output, again.output);
+  EXPECT_NE(first.output, other.output);
+  EXPECT_TRUE(Contains(first.output, "# seed 7\n")) << first.output;
+  EXPECT_TRUE(Contains(first.output, "torvane-openings --seed 7 --count 3 --depth 3 "))
+      << first.output;
+
+  std::set<std::string> positions;
+  for (const std::string& line : Lines(first.output)) {
+    if (line.rfind('#', 0) == 0) continue;
+    FenPosition parsed;
+    char error[128];
+    EXPECT_TRUE(ParseFen(line.c_str(), &parsed, error, sizeof error)) << line << ": " << error;
+    // The position without its two counters.
+    positions.insert(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
+  }
+  EXPECT_EQ(positions.size(), 3u) << first.output;
 }
