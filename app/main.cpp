@@ -12,12 +12,15 @@
 #endif
 
 #include "config/settings.h"
+#include "protocol/bench.h"
 #include "protocol/input.h"
 #include "protocol/loop.h"
 #include "protocol/session.h"
 #include "uci/uci.h"
 
 int main(int argc, char** argv) {
+  // `torvane bench [depth]`: the strong bench for testing frameworks, then the end.
+  if (IsBenchCommand(argc, argv)) return RunBenchCommand(argc, argv);
   // A GUI may signal the whole process group; the engine announces sigint=0.
   if (!isatty(STDIN_FILENO)) signal(SIGINT, SIG_IGN);
   setvbuf(stdout, nullptr, _IONBF, 0);

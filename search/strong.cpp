@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "config/settings.h"
 #include "engine/attacks.h"
@@ -564,4 +565,12 @@ void ReleaseStrongTable() {
   free(strong.table);
   strong.table = nullptr;
   strong.tableMask = 0;
+}
+
+void ResetStrongSearch() {
+  ReleaseStrongTable();
+  EnsureTable();
+  for (auto& bySide : strong.historyScore)
+    for (auto& byFrom : bySide) std::fill(std::begin(byFrom), std::end(byFrom), 0);
+  for (auto& pair : strong.killers) pair[0] = pair[1] = Move{};
 }

@@ -28,3 +28,8 @@ int StrongTablePermill();
 // Frees the strong search's table (a process that runs many games, such as the fuzz
 // target, frees what each allocated).
 void ReleaseStrongTable();
+
+// Forgets what earlier searches learnt: a new empty table at the current hash size, and
+// the history and the killers cleared, so that the next search runs as the first of a
+// process would (the bench, the opening generator).
+void ResetStrongSearch();
