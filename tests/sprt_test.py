@@ -203,8 +203,12 @@ class FaultTest(unittest.TestCase):
     def run_sprt(self, engines, pgn, options=()):
         """Runs tools/sprt for one pair at 1+0 with the fake engines `engines` as
         (name, protocol, mode); returns the finished process and the PGN text."""
+        # The games start from the initial position whatever suite the checkout holds.
+        openings = os.path.join(os.path.dirname(pgn), "openings.fen")
+        with open(openings, "w") as start:
+            start.write("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n")
         command = [sys.executable, os.path.join(TOOLS, "sprt"), "--tc", "1+0", "--rounds", "1",
-                   "--concurrency", "2", "--pgn", pgn, *options]
+                   "--concurrency", "2", "--openings", openings, "--pgn", pgn, *options]
         for name, proto, mode in engines:
             command += ["--engine", f"name={name}", f"cmd={sys.executable}", f"arg={FAKE}",
                         f"arg={proto}", f"arg={mode}", f"proto={proto}"]
