@@ -401,6 +401,16 @@ void PrintIteration(int depth, int score) {
   PrintThinkingLine(depth, static_cast<int16_t>(score), length > 0 ? nodes : nullptr);
 }
 
+// The line of a root move that an iteration cut short by the stop found best: the
+// principal variation when it still begins with that move, else the move alone.
+void PrintStoppedIteration(int depth, int score, const Move& move) {
+  if (strong.pvLength[0] == 0 || !SameMove(strong.pv[0][0], move)) {
+    strong.pv[0][0] = move;
+    strong.pvLength[0] = 1;
+  }
+  PrintIteration(depth, score);
+}
+
 }  // namespace
 
 int StaticExchange(const Move& move) {
@@ -464,6 +474,8 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   Move chosen = list[0];
   int chosenScore = 0;
   FreeMoveList(list);
+  // The root move of the last thinking line, none before the first.
+  Move shown{};
 
   // Step 3. Deeper and deeper; from depth 5 in a window around the last score, widened on
   // the side it fails.
@@ -494,8 +506,14 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
       chosen = strong.rootBest;
       chosenScore = searchRun.stopSearch ? strong.rootScore : result;
     }
-    if (searchRun.stopSearch) break;
+    if (searchRun.stopSearch) {
+      // A move found in the unfinished iteration is played: a line says so first.
+      if (strong.rootBestFound && !SameMove(chosen, shown))
+        PrintStoppedIteration(depth, chosenScore, chosen);
+      break;
+    }
     PrintIteration(depth, chosenScore);
+    if (strong.pvLength[0] > 0) shown = strong.pv[0][0];
     // Step 4. A mate within reach ends a game's search; no iteration starts past the
     // deadline.
     if (!searchOptions.analyzeMode && std::abs(chosenScore) >= kMate - depth) break;

@@ -47,6 +47,14 @@ bool IsLegalIn(const std::string& fen, const std::string& coordinates) {
   return found;
 }
 
+// The error lines of the output, in order.
+std::vector<std::string> ErrorLines(const std::string& output) {
+  std::vector<std::string> errors;
+  for (const std::string& line : Lines(output))
+    if (line.rfind("Error", 0) == 0) errors.push_back(line);
+  return errors;
+}
+
 struct Thinking {
   int depth;
   std::string moves;
@@ -92,7 +100,9 @@ TEST(GuiSessions, KnightsPlaysWhiteWithoutNew) {
   // go before any new, then a new and a go typed by hand: a white move each time.
   const EngineRun run = ReplayToEngine(Session("knights.txt"), 0.3, 120);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(Contains(run.output, "Error")) << run.output;
+  // depth is no command of the protocol: answered as unknown, as fairymax answers it.
+  EXPECT_EQ(ErrorLines(run.output), std::vector<std::string>{"Error (unknown command): depth"})
+      << run.output;
   const std::vector<std::string> moves = MoveLines(run.output);
   ASSERT_EQ(moves.size(), 2u) << run.output;
   for (const std::string& move : moves) EXPECT_TRUE(IsLegalIn(kStartFen, move)) << move;
@@ -104,14 +114,18 @@ TEST(GuiSessions, KnightsPlaysWhiteWithoutNew) {
 TEST(GuiSessions, ScidAnalysisShowsLinesAndNoMove) {
   const EngineRun run = ReplayToEngine(Session("scid-analysis.txt"), 1.0);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(Contains(run.output, "Error")) << run.output;
+  EXPECT_EQ(ErrorLines(run.output), std::vector<std::string>{"Error (unknown command): ponder"})
+      << run.output;
   EXPECT_TRUE(MoveLines(run.output).empty()) << run.output;
   const std::vector<Thinking> lines = ThinkingLines(run.output);
   ExpectCoordinateLines(lines);
   // Two analyses, the second after e2e4: its lines begin with a black move.
   ASSERT_FALSE(lines.empty());
+  // A root move that takes the lead repeats its iteration's depth: an analysis starts
+  // where the depth falls back to 1.
   int starts = 0;
-  for (const Thinking& line : lines) starts += line.depth == 1;
+  for (size_t i = 0; i < lines.size(); i++)
+    starts += lines[i].depth == 1 && (i == 0 || lines[i - 1].depth != 1);
   EXPECT_EQ(starts, 2) << run.output;
   EXPECT_TRUE(IsLegalIn(kAfterE4Fen, lines.back().moves.substr(0, 4))) << lines.back().moves;
   int deepest = 0;
