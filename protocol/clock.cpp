@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "protocol/input.h"
 #include "protocol/session.h"
 #include "search/search.h"
 
@@ -124,6 +125,14 @@ void GoClock(int count) {
   }
 }
 
+// What is left of st's time a move at `now`. The GUI's clock started when it sent the
+// move or go, which may have waited while the engine was busy (xboard sends them while
+// the engine still sets up the game after new): the time counts from the line's arrival.
+static int64_t StTimeLeft(int64_t now) {
+  const int64_t sent = input.lineArrival >= 0 ? std::min<int64_t>(input.lineArrival, now) : now;
+  return turnBudget.moveTimeMs - (now - sent);
+}
+
 void StartTurnClock() {
   limits.depthLimit = ClampDepth(limits.depthLimit);
   const int64_t now = ProcessClock();
@@ -133,7 +142,7 @@ void StartTurnClock() {
   // after half of the clock that is left, and under st before the time a move is up.
   int64_t allowance = 3 * static_cast<int64_t>(turnBudget.timeBudget);
   if (turnBudget.moveTimeMs > 0)
-    allowance = std::min<int64_t>(allowance, turnBudget.moveTimeMs - kReplyMargin);
+    allowance = std::min<int64_t>(allowance, StTimeLeft(now) - kReplyMargin);
   else if (timeControl.clockGiven)
     allowance =
         std::min<int64_t>(allowance, static_cast<int64_t>(timeControl.clockReading) * 10 / 2);
@@ -146,7 +155,7 @@ void StartStrongTurnClock() {
   int64_t soft, hard;
   if (turnBudget.moveTimeMs > 0) {
     // st: the whole time a move, less what the answer takes to travel.
-    hard = std::max<int64_t>(turnBudget.moveTimeMs - kReplyMargin, 10);
+    hard = std::max<int64_t>(StTimeLeft(now) - kReplyMargin, 10);
     soft = hard;
   } else if (timeControl.clockGiven) {
     // Time for GUI and pipe on each move, and a reserve the search never touches.
