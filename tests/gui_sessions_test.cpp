@@ -168,6 +168,37 @@ TEST(GuiSessions, PyChessGameKeepsBlackToMoveThroughEveryEdit) {
       << moves[0];
 }
 
+// For each move played, the first move of the last thinking line before it: what the GUI
+// showed when the move came.
+std::vector<std::pair<std::string, std::string>> LinesBeforeMoves(const std::string& output) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const std::regex thinking(R"(^ ?\d+ -?\d+ \d+ \d+ (\S+))");
+  std::string shown;
+  for (const std::string& line : Lines(output)) {
+    std::smatch match;
+    if (std::regex_search(line, match, thinking)) shown = match[1];
+    if (line.rfind("move ", 0) == 0) {
+      pairs.emplace_back(line.substr(5), shown);
+      shown.clear();
+    }
+  }
+  return pairs;
+}
+
+// xboard under -st: in both modes each move is the one the last thinking line shows,
+// also when the best move changed late in an iteration or the clock cut one short.
+TEST(GuiSessions, XboardStShowsTheMovePlayedLast) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"-strong"}}) {
+    SCOPED_TRACE(arguments.empty() ? "default mode" : "strong mode");
+    const EngineRun run = ReplayToEngine(Session("xboard-st.txt"), 1.3, 60, arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    const auto pairs = LinesBeforeMoves(run.output);
+    EXPECT_GE(pairs.size(), 3u) << run.output;
+    for (const auto& [move, shown] : pairs) EXPECT_EQ(shown, move) << run.output;
+  }
+}
+
 TEST(GuiSessions, PyChessAnalysisDeepensWithoutMoves) {
   // PyChess let the analysis run 2.9 s; all of it, so that a busy machine (or wine) still
   // gets past depth 5.
