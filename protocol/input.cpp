@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "search/search.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -45,6 +47,8 @@ bool PeekFirstWord(char* word) {
   }
 }
 
+static bool InputReady();
+
 bool ReadInputLine(char* line) {
   // Byte by byte rather than fgets: a NUL byte would hide from strlen how much of a long
   // line was read, and the rest of the line would come back as a command of its own.
@@ -57,7 +61,10 @@ bool ReadInputLine(char* line) {
     line[length] = '\0';
     return true;
   }
+  // A stream in memory never waits; each of its lines counts as just arrived.
+  const bool waits = fileno(input.inputStream) < 0 || !InputReady();
   int c = fgetc(input.inputStream);
+  if (waits || input.lineArrival < 0) input.lineArrival = ProcessClock();
   if (c == EOF && length == 0) {
     line[0] = '\0';
     return false;
