@@ -22,8 +22,8 @@
 #include "engine/movegen.h"
 #include "search/game.h"
 #include "search/search.h"
-#include "search/strong.h"
 #include "search/ttable.h"
+#include "strong/search.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "eval/leaf.h"
 #include "search/game.h"
 #include "search/search.h"
-#include "search/strong.h"
+#include "strong/search.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // variation search with a table of its own, null-move pruning, late-move reductions,
 // reverse futility pruning, a check extension, killer and history ordering, and a
 // quiescence search that skips the captures that lose material.
-#include "search/strong.h"
+#include "strong/search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "eval/leaf.h"
-#include "eval/strongeval.h"
 #include "search/output.h"
+#include "strong/eval.h"
 
 namespace {
 
