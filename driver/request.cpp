@@ -1,7 +1,7 @@
 // The front ends' door to the two searches.
 #include "driver/request.h"
 
-#include "strong/search.h"
+#include "strong/root.h"
 
 SearchResult RunSearchRequest(const SearchRequest& request) {
   limits = request.limits;

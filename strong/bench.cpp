@@ -10,7 +10,8 @@
 #include "search/game.h"
 #include "search/search.h"
 #include "search/ttable.h"
-#include "strong/search.h"
+#include "strong/root.h"
+#include "strong/table.h"
 
 namespace {
 

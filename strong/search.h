@@ -1,35 +1,14 @@
-// The search of the strong mode, which a user asks for: the same moves, limits, options,
-// statistics and thinking lines as the default search, with its own evaluation, table,
-// ordering and pruning.
+// The strong mode's node functions: the principal variation search and the quiescence
+// search below it, on the record of strong/state.h and the table of strong/table.h.
 #pragma once
 
-#include <cstdint>
-
-#include "engine/board.h"
-#include "search/search.h"
-
-// Finds the move of the side to move within `limits`: no iteration starts after
-// limits.searchDeadline, the search stops wherever it is at limits.hardDeadline (or when
-// limits.interrupted says so), and runs at most limits.depthLimit iterations. Gives the
-// best move (from-square 0 for none) and its score from the side to move's view.
-SearchReport StrongSearchRoot(Move* bestMove, int16_t* score);
-
-// The static exchange value of a capture, in centipawns for the side that makes it:
-// what it wins when both sides go on capturing on the target square with their least
-// valuable piece while that pays.
-int StaticExchange(const Move& move);
-
-// Allocates the strong search's table now, when it is not there, rather than at the
-// start of the next search (a front end that may wait before its first search).
-void PrepareStrongTable();
-// How full the strong search's table is, in thousandths (from a sample of its entries).
-int StrongTablePermill();
-
-// Frees the strong search's table (a process that runs many games, such as the fuzz
-// target, frees what each allocated).
-void ReleaseStrongTable();
-
-// Forgets what earlier searches learnt: a new empty table at the current hash size, and
-// the history and the killers cleared, so that the next search runs as the first of a
-// process would (the bench, the opening generator).
-void ResetStrongSearch();
+// The score of the current position searched `depth` plies deep within (alpha, beta),
+// `ply` plies from the root; the root (ply 0) records its best move in strong.rootBest.
+// `nullAllowed` is false right after a passed move.
+int Search(int depth, int alpha, int beta, int ply, bool nullAllowed);
+// The captures (every move in check) of the current position until it is quiet.
+int Quiesce(int alpha, int beta, int ply);
+// Whether the side to move is in check.
+bool InCheck();
+// Fills the table of late-move reductions by depth and move number, once.
+void EnsureReductions();

@@ -17,7 +17,9 @@
 #include "protocol/turn.h"
 #include "search/game.h"
 #include "search/ttable.h"
-#include "strong/search.h"
+#include "strong/ordering.h"
+#include "strong/root.h"
+#include "strong/table.h"
 #include "support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "config/settings.h"
 #include "engine/keys.h"
 #include "search/ttable.h"
-#include "strong/search.h"
+#include "strong/table.h"
 #include "tools/tuning/selfplay.h"
 
 namespace {

@@ -23,7 +23,9 @@
 #include "search/game.h"
 #include "search/search.h"
 #include "search/ttable.h"
-#include "strong/search.h"
+#include "strong/ordering.h"
+#include "strong/root.h"
+#include "strong/table.h"
 
 namespace {
 

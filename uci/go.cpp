@@ -19,7 +19,7 @@
 #include "eval/evaltables.h"
 #include "eval/leaf.h"
 #include "search/search.h"
-#include "strong/search.h"
+#include "strong/table.h"
 #include "uci/input.h"
 #include "uci/options.h"
 #include "uci/position.h"

@@ -10,7 +10,7 @@
 #include "eval/evaltables.h"
 #include "search/search.h"
 #include "search/ttable.h"
-#include "strong/search.h"
+#include "strong/table.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
