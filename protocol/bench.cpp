@@ -1,4 +1,4 @@
-// The engine binary's bench: search/strongbench.cpp's results in the form distributed
+// The engine binary's bench: strong/bench.cpp's results in the form distributed
 // testing frameworks read.
 #include "protocol/bench.h"
 
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "search/search.h"
-#include "search/strongbench.h"
+#include "strong/bench.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/settings.h"
+#include "driver/request.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "eval/evaltables.h"
@@ -14,7 +15,6 @@
 #include "protocol/input.h"
 #include "protocol/session.h"
 #include "search/game.h"
-#include "search/request.h"
 #include "search/search.h"
 
 // Ends the game (and with it the process): the loop returns after this.

@@ -1,7 +1,5 @@
 // The strong mode's search: the exchange value, the pass used by the null-move test, the
 // search's results on positions with one right answer, and the clock of its turns.
-#include "search/strong.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -19,6 +17,9 @@
 #include "protocol/turn.h"
 #include "search/game.h"
 #include "search/ttable.h"
+#include "strong/ordering.h"
+#include "strong/root.h"
+#include "strong/table.h"
 #include "support.h"
 
 namespace {

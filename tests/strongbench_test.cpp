@@ -1,7 +1,5 @@
-// The strong bench (search/strongbench.cpp) in-process and through `torvane bench`, and
+// The strong bench (strong/bench.cpp) in-process and through `torvane bench`, and
 // the opening generator tools/openings.cpp: repeatable from its seed, legal positions.
-#include "search/strongbench.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "engine/fen.h"
 #include "eval/leaf.h"
 #include "process.h"
+#include "strong/bench.h"
 #include "support.h"
 
 namespace {

@@ -1,7 +1,5 @@
 // The strong mode's evaluation: phase, colour symmetry, the sign of the
 // side to move, orderings the terms must keep, and a position left as it was.
-#include "eval/strongeval.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "engine/keys.h"
 #include "search/game.h"
 #include "search/ttable.h"
+#include "strong/eval.h"
 #include "support.h"
 
 namespace {

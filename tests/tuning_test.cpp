@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/keys.h"
-#include "eval/strongeval.h"
-#include "eval/strongweights.h"
 #include "process.h"
 #include "search/game.h"
 #include "search/ttable.h"
+#include "strong/eval.h"
+#include "strong/weights.h"
 #include "tools/tuning/sample.h"
 #include "tools/tuning/texel.h"
 
@@ -226,8 +226,7 @@ TEST_F(TuningTest, AdamLowersTheLossAndLeavesUnusedWeights) {
 TEST_F(TuningTest, WrittenSourceIsTheWeightsFile) {
   // The committed weights are in the form the tuner writes, so a tuned file differs from
   // it in values only.
-  const std::string committed =
-      FileText(std::string(TORVANE_TEST_DATA) + "/../eval/strongweights.inc");
+  const std::string committed = FileText(std::string(TORVANE_TEST_DATA) + "/../strong/weights.inc");
   EXPECT_EQ(WeightsSource(strongWeights), committed);
   EXPECT_EQ(WeightsSource(RoundedWeights(WeightsOf(strongWeights))), committed);
 }

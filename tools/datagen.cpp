@@ -15,8 +15,8 @@
 
 #include "config/settings.h"
 #include "engine/keys.h"
-#include "search/strong.h"
 #include "search/ttable.h"
+#include "strong/table.h"
 #include "tools/tuning/selfplay.h"
 
 namespace {

@@ -22,8 +22,10 @@
 #include "engine/movegen.h"
 #include "search/game.h"
 #include "search/search.h"
-#include "search/strong.h"
 #include "search/ttable.h"
+#include "strong/ordering.h"
+#include "strong/root.h"
+#include "strong/table.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
-// torvane-strongbench: the strong search's bench (search/strongbench.h): fixed positions
+// torvane-strongbench: the strong search's bench (strong/bench.h): fixed positions
 // to a fixed depth with fixed keys and fresh tables; the total node count is the strong
 // search's signature. Prints the same Nodes: and NPS: lines as torvane-bench, so that
 // tools/compare-nps measures it alike.
 // Usage: torvane-strongbench [depth]
-#include "search/strongbench.h"
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
 #include "search/search.h"
+#include "strong/bench.h"
 
 static void PrintLine(const StrongBenchLine& line) {
   printf("%-18s nodes %12" PRIu64 "  ms %8d\n", line.name, line.nodes,

@@ -2,7 +2,7 @@
 // "FEN | score | result" lines (torvane-datagen's). Fits the scale K of the win
 // probability first, then runs Adam on the mean squared error against the results
 // (blended with the search scores by --result-share), printing the error each epoch,
-// and writes the tuned weights as a new eval/strongweights.inc.
+// and writes the tuned weights as a new strong/weights.inc.
 // Usage: torvane-tune --data FILE [--out FILE] [--epochs N] [--rate R] [--threads N]
 //          [--result-share S] [--k K]
 #include <cinttypes>

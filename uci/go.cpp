@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "driver/request.h"
 #include "engine/makemove.h"
 #include "engine/movetext.h"
 #include "engine/position.h"
 #include "eval/evaltables.h"
 #include "eval/leaf.h"
-#include "search/request.h"
 #include "search/search.h"
-#include "search/strong.h"
+#include "strong/table.h"
 #include "uci/input.h"
 #include "uci/options.h"
 #include "uci/position.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "search/strong.h"
+#include "strong/table.h"
 
 UciOptions uciOptions;
 UciCaps uciCaps;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "search/strong.h"
+#include "strong/table.h"
 #include "uci/go.h"
 #include "uci/input.h"
 #include "uci/options.h"

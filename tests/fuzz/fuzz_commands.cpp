@@ -1,6 +1,8 @@
 // Fuzz target: arbitrary bytes as the engine's standard input, line by line through the
-// command loop's two steps (edit mode, move input and clock commands included). Depth,
-// time and table size are capped before every step so that engine turns stay fast.
+// command loop's two steps (edit mode, move input and clock commands included), once in
+// the default mode and once more in the strong mode, so that every input, the seeds too,
+// reaches both searches with the meaning it always had. Depth, time and table size are
+// capped before every step so that engine turns stay fast.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,8 @@
 #include "protocol/turn.h"
 #include "search/search.h"
 #include "search/ttable.h"
+#include "strong/root.h"
+#include "strong/table.h"
 
 static jmp_buf endOfProcess;
 [[noreturn]] static void CatchEnd(int) {
@@ -44,18 +48,21 @@ static void CapLimits() {
   if (settings.hashBits > 10) settings.hashBits = 10;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const EngineSettings defaults = settings;
-  static const bool ready = [] {
-    FixHashSeed(1);
-    SetEndProcessHook(CatchEnd);
-    return freopen("/dev/null", "w", stdout) != nullptr;
-  }();
-  (void)ready;
-  std::string bytes(reinterpret_cast<const char*>(data), size);
+// One input as a process of the mode would run it, from the process's start to its end
+// or the end of the input.
+static void RunInput(std::string bytes, const EngineSettings& defaults, bool strong) {
   FILE* stream = fmemopen(bytes.data(), bytes.size() + (bytes.empty() ? 1 : 0), "r");
-  if (stream == nullptr) return 0;
+  if (stream == nullptr) return;
   ResetToProcessStart(defaults);
+  if (strong) {
+    // As -strong sets it: a settings file read at `new` keeps the mode. What an earlier
+    // input taught the strong search (history, killers) is forgotten; its table comes
+    // at the first search, as in a fresh process.
+    settings.strongMode = settings.strongSwitch = 1;
+    CapLimits();
+    ResetStrongSearch();
+    ReleaseStrongTable();
+  }
   input.inputStream = stream;
   if (setjmp(endOfProcess) == 0) {
     play.forceMode = 1;
@@ -66,11 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   input.inputStream = stdin;
   fclose(stream);
-  // What an input allocated goes with it: the table, and the move lists and path moves
+  // What an input allocated goes with it: the tables, and the move lists and path moves
   // kept for reuse. Carried into the next input, they would make inputs look like leaks
   // to libFuzzer, which then runs them again under the leak checker, and a block reused
   // after it was given back would stay hidden from AddressSanitizer.
   ReleaseTranspositionTable();
+  ReleaseStrongTable();
   ReleaseWaitingBlocks();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const EngineSettings defaults = settings;
+  static const bool ready = [] {
+    FixHashSeed(1);
+    SetEndProcessHook(CatchEnd);
+    return freopen("/dev/null", "w", stdout) != nullptr;
+  }();
+  (void)ready;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const bool strong : {false, true}) RunInput(bytes, defaults, strong);
   return 0;
 }

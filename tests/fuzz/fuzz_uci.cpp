@@ -9,8 +9,8 @@
 #include "engine/keys.h"
 #include "eval/evaltables.h"
 #include "search/search.h"
-#include "search/strong.h"
 #include "search/ttable.h"
+#include "strong/table.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 

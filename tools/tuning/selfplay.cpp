@@ -11,7 +11,8 @@
 #include "eval/leaf.h"
 #include "search/game.h"
 #include "search/search.h"
-#include "search/strong.h"
+#include "strong/root.h"
+#include "strong/table.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <thread>
 
-#include "eval/strongeval.h"
 #include "search/game.h"
+#include "strong/eval.h"
 
 namespace {
 
@@ -212,7 +212,7 @@ std::string WeightsSource(const StrongWeights& weights) {
   CopyWeightsToArray(weights, pairs);
   std::string text =
       "// The weights of the strong evaluation, the initialisers of StrongWeights in its order\n"
-      "// (eval/strongweights.h): middlegame and endgame pairs. torvane-tune writes this file\n"
+      "// (strong/weights.h): middlegame and endgame pairs. torvane-tune writes this file\n"
       "// whole; a hand edit keeps its form.\n"
       "// clang-format off\n";
   const auto pair = [&](int i) {

@@ -1,7 +1,7 @@
 // Texel tuning of the strong evaluation's weights: each position kept as the sparse
-// linear form of its evaluation (eval/strongeval.h's trace), the evaluation's win
+// linear form of its evaluation (strong/eval.h's trace), the evaluation's win
 // probability against the game's result, its gradient, the scale K fitted to the data,
-// and Adam steps; the weights written back as the source of eval/strongweights.inc.
+// and Adam steps; the weights written back as the source of strong/weights.inc.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/strongweights.h"
+#include "strong/weights.h"
 #include "tools/tuning/sample.h"
 
 // The positions' linear forms, packed: per position the range of its entries in the
@@ -67,5 +67,5 @@ struct AdamState {
 };
 void AdamStep(AdamState& adam, const TunedWeights& gradient, TunedWeights& weights);
 
-// The whole text of eval/strongweights.inc for `weights`.
+// The whole text of strong/weights.inc for `weights`.
 std::string WeightsSource(const StrongWeights& weights);

@@ -1,7 +1,7 @@
 // The front ends' door to the two searches.
-#include "search/request.h"
+#include "driver/request.h"
 
-#include "search/strong.h"
+#include "strong/root.h"
 
 SearchResult RunSearchRequest(const SearchRequest& request) {
   limits = request.limits;

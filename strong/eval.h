@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/board.h"
-#include "eval/strongweights.h"
+#include "strong/weights.h"
 
 // No static score is larger in size: far from the mate scores whatever the material.
 constexpr int kStrongEvalLimit = 8000;

@@ -1,6 +1,6 @@
 // The strong bench: each position set up as a game of its own and searched as the strong
 // mode's turn would be with a depth and no clock, silently.
-#include "search/strongbench.h"
+#include "strong/bench.h"
 
 #include <climits>
 #include <cstdio>
@@ -9,8 +9,9 @@
 #include "engine/keys.h"
 #include "search/game.h"
 #include "search/search.h"
-#include "search/strong.h"
 #include "search/ttable.h"
+#include "strong/root.h"
+#include "strong/table.h"
 
 namespace {
 

@@ -55,14 +55,14 @@ struct StrongWeights {
   StrongScore tempo;  // for the side to move, after the draw scaling
 };
 
-// The weights the engine plays with, written by torvane-tune into eval/strongweights.inc.
+// The weights the engine plays with, written by torvane-tune into strong/weights.inc.
 // Known when compiling, so that the evaluation folds them as it would bare numbers.
 namespace strong_weights {
 constexpr StrongScore S(int mg, int eg) {
   return {mg, eg};
 }
 inline constexpr StrongWeights kPlayed = {
-#include "eval/strongweights.inc"
+#include "strong/weights.inc"
 };
 }  // namespace strong_weights
 inline constexpr const StrongWeights& strongWeights = strong_weights::kPlayed;

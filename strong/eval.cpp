@@ -1,7 +1,7 @@
 // The strong mode's evaluation: every term is counted for each colour from that colour's
 // side of the board (ranks relative to it), so that a position and its colour-flipped
 // mirror score exactly alike.
-#include "eval/strongeval.h"
+#include "strong/eval.h"
 
 #include <bit>
 #include <cstdint>
@@ -18,7 +18,7 @@ constexpr int kPawnKind = 0, kKnightKind = 1, kBishopKind = 2, kRookKind = 3, kQ
 constexpr uint64_t kFileA = 0x0101010101010101ULL;
 constexpr uint64_t kFileH = kFileA << 7;
 
-// Every weight the evaluation adds comes from here (eval/strongweights.inc).
+// Every weight the evaluation adds comes from here (strong/weights.inc).
 constexpr const StrongWeights& weights = strongWeights;
 // The tables by square of each kind, in the order of the kinds.
 constexpr const StrongScore (StrongWeights::*kSquareTables[6])[64] = {

@@ -1,0 +1,113 @@
+// Move ordering of the strong search.
+#include "strong/ordering.h"
+
+#include <algorithm>
+
+#include "engine/attacks.h"
+#include "strong/state.h"
+
+namespace {
+
+// Exchange values by kind, pawn .. king.
+constexpr int kExchangeValue[7] = {100, 320, 330, 500, 950, 20000, 0};
+
+// Both sides' pieces that attack `square` among `occupied`.
+uint64_t AttackersOf(Square square, uint64_t occupied) {
+  uint64_t attackers = 0;
+  for (int colour = kBlack; colour <= kWhite; colour++) {
+    const Square* pawnFrom = geometry.pawnCaptureTargets[1 - colour][square];
+    for (int k = 0; k < 2; k++)
+      if (pawnFrom[k] != 0)
+        attackers |= SquareBit(pawnFrom[k]) & position.pieceBits[kPawn | colour];
+  }
+  attackers |=
+      masks.knightMasks[square] & (position.pieceBits[kKnight] | position.pieceBits[kKnight | 1]);
+  attackers |=
+      masks.kingMasks[square] & (position.pieceBits[kKing] | position.pieceBits[kKing | 1]);
+  const uint64_t diagonal = DiagonalSliders(kBlack) | DiagonalSliders(kWhite);
+  const uint64_t orthogonal = OrthogonalSliders(kBlack) | OrthogonalSliders(kWhite);
+  for (int ray = 0; ray < 8; ray++) {
+    if (masks.rayMasks[square][ray].squares == 0) continue;
+    const uint64_t sliders = ray < kOrthogonalRays ? diagonal : orthogonal;
+    attackers |= (uint64_t{1} << FirstStop(square, ray, occupied)) & sliders;
+  }
+  return attackers & occupied;
+}
+
+}  // namespace
+
+int KindValue(Piece piece) {
+  return kExchangeValue[kindTable.kind[piece]];
+}
+
+int StaticExchange(const Move& move) {
+  const Square to = move.to;
+  int gain[40];
+  int d = 0;
+  gain[0] = move.captured ? KindValue(move.captured) : 0;
+  uint64_t occupied = position.occupied ^ SquareBit(move.from);
+  if (move.flags & kEnPassant)
+    occupied ^= SquareBit(geometry.pawnPushTargets[1 - position.sideToMove][to].single);
+  int onSquare = KindValue(position.board[move.from]);
+  int side = 1 - position.sideToMove;
+  uint64_t attackers = AttackersOf(to, occupied);
+  for (;;) {
+    const uint64_t own = attackers & PiecesOf(side);
+    if (own == 0) break;
+    // The least valuable attacker takes next.
+    int kind = 0;
+    uint64_t pick = 0;
+    for (; kind < 6; kind++) {
+      pick = own & position.pieceBits[(2 << kind) | side];
+      if (pick != 0) break;
+    }
+    d++;
+    gain[d] = onSquare - gain[d - 1];
+    if (std::max(-gain[d - 1], gain[d]) < 0 || d >= 38) break;
+    occupied ^= pick & (~pick + 1);
+    onSquare = kExchangeValue[kind];
+    attackers = AttackersOf(to, occupied);
+    side = 1 - side;
+  }
+  for (; d > 0; d--) gain[d - 1] = -std::max(-gain[d - 1], gain[d]);
+  return gain[0];
+}
+int RankMove(const Move& move, const StrongEntry* entry, int ply, bool quiescence) {
+  if (entry != nullptr && SameEntryMove(*entry, move)) return kTableMoveRank;
+  if (move.flags & (kCapture | kPromotion)) {
+    const int victim = move.captured ? KindValue(move.captured) : 0;
+    const int promotion = (move.flags & kPromotion) ? KindValue(move.promotion) : 0;
+    const int order = 16 * (victim + promotion) - KindValue(position.board[move.from]) / 16;
+    if (!quiescence && (move.flags & kCapture) && StaticExchange(move) < 0)
+      return kBadCaptureRank + order;
+    return kGoodCaptureRank + order;
+  }
+  const Move* killers = strong.killers[ply];
+  if (SameMove(move, killers[0])) return kKillerRank + 1;
+  if (SameMove(move, killers[1])) return kKillerRank;
+  return strong.historyScore[position.sideToMove][move.from][move.to];
+}
+
+// Brings the best-ranked of list[from..count) to `from`.
+void PickNext(Move* list, int* ranks, int from, int count) {
+  int best = from;
+  for (int i = from + 1; i < count; i++)
+    if (ranks[i] > ranks[best]) best = i;
+  std::swap(list[from], list[best]);
+  std::swap(ranks[from], ranks[best]);
+}
+
+// Older cut-offs count half: at each turn, and when a counter grows too large.
+void HalveHistory() {
+  for (auto& bySide : strong.historyScore)
+    for (auto& byFrom : bySide)
+      for (int32_t& value : byFrom) value /= 2;
+}
+
+// A quiet move's history grows with each cut-off it makes and shrinks each time another
+// move made the cut-off after it was tried.
+void AddHistoryScore(const Move& move, int bonus) {
+  int32_t& score = strong.historyScore[position.sideToMove][move.from][move.to];
+  score += bonus;
+  if (score > (1 << 24) || score < -(1 << 24)) HalveHistory();
+}

@@ -1,0 +1,34 @@
+// Move ordering of the strong search: the static exchange, the ranks of a node's moves,
+// picking the next one, the killers and the history of quiet moves.
+#pragma once
+
+#include "engine/board.h"
+#include "strong/table.h"
+
+// Order of the moves of a node: the table move, winning and even captures and queen
+// promotions by victim then attacker, the killers, quiet moves by history, and the
+// captures that lose material last.
+constexpr int kTableMoveRank = 1 << 30;
+constexpr int kGoodCaptureRank = 1 << 28;
+constexpr int kKillerRank = 1 << 27;
+constexpr int kBadCaptureRank = -(1 << 28);
+
+// The exchange value of the piece on a square, by its kind.
+int KindValue(Piece piece);
+
+// The static exchange value of a capture, in centipawns for the side that makes it:
+// what it wins when both sides go on capturing on the target square with their least
+// valuable piece while that pays.
+int StaticExchange(const Move& move);
+
+// The rank of `move` at `ply`: higher is searched first. `entry` is the node's table
+// entry (or nullptr); the quiescence search ranks its captures without the exchange.
+int RankMove(const Move& move, const StrongEntry* entry, int ply, bool quiescence);
+// Brings the best-ranked of list[from..count) to `from`.
+void PickNext(Move* list, int* ranks, int from, int count);
+
+// Older cut-offs count half: at each turn, and when a counter grows too large.
+void HalveHistory();
+// A quiet move's history grows with each cut-off it makes and shrinks each time another
+// move made the cut-off after it was tried.
+void AddHistoryScore(const Move& move, int bonus);

@@ -1,0 +1,149 @@
+// The strong mode's search of a turn: iterative deepening, several lines when asked, and
+// aspiration windows around the last score.
+#include "strong/root.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "engine/movegen.h"
+#include "search/output.h"
+#include "strong/ordering.h"
+#include "strong/search.h"
+#include "strong/state.h"
+#include "strong/table.h"
+
+namespace {
+
+// The principal variation as a line of moves for the thinking line.
+void PrintIteration(int depth, int score) {
+  PathMove nodes[kMaxSearchPly + 1];
+  const int length = strong.pvLength[0];
+  for (int i = 0; i < length; i++) {
+    nodes[i].move = strong.pv[0][i];
+    nodes[i].text[0] = '\0';
+    nodes[i].next = i + 1 < length ? &nodes[i + 1] : nullptr;
+  }
+  PrintThinkingLine(depth, static_cast<int16_t>(score), length > 0 ? nodes : nullptr);
+}
+
+// One root line of iteration `depth`: from depth 5 in a window around `previous`, widened
+// on the side it fails. Returns the score; strong.rootBestFound tells whether a root move
+// was searched in full.
+int AspirationSearch(int depth, int previous) {
+  int window = 25;
+  int alpha = -kInfinity, beta = kInfinity;
+  if (depth >= 5 && std::abs(previous) < kMateScore) {
+    alpha = std::max(previous - window, -kInfinity);
+    beta = std::min(previous + window, static_cast<int>(kInfinity));
+  }
+  strong.rootBestFound = false;
+  int result;
+  for (;;) {
+    result = Search(depth, alpha, beta, 0, false);
+    if (searchRun.stopSearch) break;
+    if (result <= alpha) {
+      // A root without a move to search fails low however wide the window.
+      if (alpha <= -kInfinity) break;
+      beta = (alpha + beta) / 2;
+      alpha = std::max(result - window, -kInfinity);
+    } else if (result >= beta) {
+      beta = std::min(result + window, static_cast<int>(kInfinity));
+    } else {
+      break;
+    }
+    window *= 2;
+  }
+  return result;
+}
+
+// The line of a root move that an iteration cut short by the stop found best: the
+// principal variation when it still begins with that move, else the move alone.
+void PrintStoppedIteration(int depth, int score, const Move& move) {
+  if (strong.pvLength[0] == 0 || !SameMove(strong.pv[0][0], move)) {
+    strong.pv[0][0] = move;
+    strong.pvLength[0] = 1;
+  }
+  PrintIteration(depth, score);
+}
+
+}  // namespace
+
+SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
+  SearchReport report{};
+  // Step 1. The turn's state.
+  searchRun.stopSearch = 0;
+  searchRun.analysisMateFound = 0;
+  searchRun.searchStartTime = WallClock();
+  searchRun.startPly = history.ply;
+  searchRun.textForm = MoveTextForm{position.sideToMove, searchOptions.forceMode};
+  stats = SearchStats{};
+  EnsureTable();
+  EnsureReductions();
+  HalveHistory();
+  for (auto& pair : strong.killers) pair[0] = pair[1] = Move{};
+
+  // Step 2. No move at the root: mate or stalemate ends play.
+  Move* list = nullptr;
+  int count = 0;
+  GenerateMoves(&list, &count);
+  if (count != 0) count = KeepAllowedRootMoves(list, count);
+  if (count == 0) {
+    report.stalemate = !InCheck();
+    report.leavePlay = true;
+    *bestMove = Move{};
+    return report;
+  }
+  // Until an iteration has found better, the first move stands.
+  Move chosen = list[0];
+  int chosenScore = 0;
+  FreeMoveList(list);
+  const int lines = std::clamp(searchOptions.multiPv, 1, count);
+  int lineScores[kMaxRootMoves] = {};
+  // The root move of the last first line shown, none before the first.
+  Move shown{};
+
+  // Step 3. Deeper and deeper; each further line leaves out the root moves of the lines
+  // before it.
+  for (int depth = 1; depth <= limits.depthLimit && depth < kMaxSearchPly; depth++) {
+    strong.rootExcludedCount = 0;
+    for (int line = 0; line < lines; line++) {
+      const int result = AspirationSearch(depth, line == 0 ? chosenScore : lineScores[line]);
+      // A stopped iteration still gives its best root move when one was searched in full.
+      if (line == 0 && strong.rootBestFound) {
+        chosen = strong.rootBest;
+        chosenScore = searchRun.stopSearch ? strong.rootScore : result;
+      }
+      if (searchRun.stopSearch || !strong.rootBestFound) break;
+      lineScores[line] = line == 0 ? chosenScore : result;
+      searchRun.multiPvLine = line + 1;
+      PrintIteration(depth, lineScores[line]);
+      if (line == 0 && strong.pvLength[0] > 0) shown = strong.pv[0][0];
+      strong.rootExcluded[strong.rootExcludedCount++] = strong.rootBest;
+    }
+    searchRun.multiPvLine = 1;
+    strong.rootExcludedCount = 0;
+    if (searchRun.stopSearch) {
+      // A move found in the unfinished iteration is played: a line says so first. (A stop
+      // in a later line finds the first line's move shown already.)
+      if (strong.rootBestFound && !SameMove(chosen, shown))
+        PrintStoppedIteration(depth, chosenScore, chosen);
+      break;
+    }
+    // Step 4. A mate within reach ends a game's search; no iteration starts past the
+    // deadline.
+    if (!searchOptions.analyzeMode && std::abs(chosenScore) >= kMate - depth) break;
+    if (ProcessClock() > limits.searchDeadline) break;
+  }
+  *bestMove = chosen;
+  *score = static_cast<int16_t>(chosenScore);
+  return report;
+}
+
+void ResetStrongSearch() {
+  ReleaseStrongTable();
+  EnsureTable();
+  for (auto& bySide : strong.historyScore)
+    for (auto& byFrom : bySide) std::fill(std::begin(byFrom), std::end(byFrom), 0);
+  for (auto& pair : strong.killers) pair[0] = pair[1] = Move{};
+}

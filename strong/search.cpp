@@ -1,0 +1,247 @@
+// The strong mode's node functions: a principal variation search with a table of its own,
+// null-move pruning, late-move reductions, reverse futility pruning, a check extension,
+// and a quiescence search that skips the captures that lose material.
+#include "strong/search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/attacks.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "strong/eval.h"
+#include "strong/ordering.h"
+#include "strong/state.h"
+#include "strong/table.h"
+
+StrongSearch strong;
+
+namespace {
+
+bool HasPiecesBeyondPawns(int side) {
+  return (position.pieceBits[kKnight | side] | position.pieceBits[kBishop | side] |
+          position.pieceBits[kRook | side] | position.pieceBits[kQueen | side]) != 0;
+}
+
+// A root move is searched unless limits.rootMoves leaves it out or it has a line already.
+bool IsRootCandidate(const Move& move) {
+  for (int i = 0; i < strong.rootExcludedCount; i++)
+    if (SameMove(strong.rootExcluded[i], move)) return false;
+  return RootMoveAllowed(move);
+}
+
+// Stops the search at the hard deadline, at the node limit, or when an analysis's command
+// has come.
+void CheckStop() {
+  if ((stats.nodes & 1023) == 0 && ProcessClock() > limits.hardDeadline) searchRun.stopSearch = 1;
+  if (limits.nodeLimit != 0 && stats.nodes >= limits.nodeLimit) searchRun.stopSearch = 1;
+  if (limits.interrupted != nullptr) PollInterruption();
+}
+
+void UpdatePv(int ply, const Move& move) {
+  strong.pv[ply][ply] = move;
+  for (int i = ply + 1; i < strong.pvLength[ply + 1]; i++)
+    strong.pv[ply][i] = strong.pv[ply + 1][i];
+  strong.pvLength[ply] = std::max(strong.pvLength[ply + 1], ply + 1);
+}
+
+}  // namespace
+
+void EnsureReductions() {
+  if (strong.reductionsReady) return;
+  for (int depth = 0; depth < 64; depth++)
+    for (int moves = 0; moves < 64; moves++)
+      strong.reductions[depth][moves] =
+          depth == 0 || moves == 0
+              ? 0
+              : static_cast<uint8_t>(0.75 + std::log(depth) * std::log(moves) / 2.25);
+  strong.reductionsReady = true;
+}
+
+bool InCheck() {
+  const int side = position.sideToMove;
+  return IsSquareAttacked(position.kingSquare[side], 1 - side);
+}
+
+int Quiesce(int alpha, int beta, int ply) {
+  stats.nodes++;
+  stats.quiesceNodes++;
+  CheckStop();
+  if (searchRun.stopSearch) return 0;
+  strong.pvLength[ply] = ply;
+  if (ply >= kMaxSearchPly) return StrongEvaluate();
+
+  // The side to move may stand on its score unless in check, when every evasion counts.
+  AnalyseChecks();
+  const bool inCheck = checks.checkCount != 0;
+  int best = -kInfinity;
+  int standPat = 0;
+  if (!inCheck) {
+    standPat = StrongEvaluate();
+    if (standPat >= beta) return standPat;
+    if (standPat > alpha) alpha = standPat;
+    best = standPat;
+  }
+
+  Move* list = nullptr;
+  int count = 0;
+  GenerateCaptures(&list, &count);
+  if (count == 0) return inCheck ? -(kMate - ply) : best;
+  int ranks[kMaxMoves];
+  for (int i = 0; i < count; i++) ranks[i] = RankMove(list[i], nullptr, ply, true);
+  for (int i = 0; i < count; i++) {
+    PickNext(list, ranks, i, count);
+    const Move move = list[i];
+    if (!inCheck) {
+      // A capture that cannot lift the score to alpha even with a margin, or that loses
+      // material in the exchange, is not worth a node.
+      const bool promotes = move.flags & kPromotion;
+      const int victim = move.captured ? KindValue(move.captured) : 0;
+      if (!promotes && standPat + victim + 200 < alpha) continue;
+      if (!promotes && StaticExchange(move) < 0) continue;
+    }
+    MakeMove(move, searchRun.textForm);
+    const int score = -Quiesce(-beta, -alpha, ply + 1);
+    UnmakeMove();
+    if (searchRun.stopSearch) break;
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        alpha = score;
+        if (score >= beta) break;
+      }
+    }
+  }
+  FreeMoveList(list);
+  return best;
+}
+
+int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
+  const bool pvNode = beta - alpha > 1;
+  strong.pvLength[ply] = ply;
+  if (ply > 0 && IsDrawByRule()) return 0;
+  if (ply >= kMaxSearchPly) return StrongEvaluate();
+
+  // Step 1. A check is searched one ply deeper; at the horizon the quiescence search.
+  const bool inCheck = InCheck();
+  if (inCheck) depth++;
+  if (depth <= 0) return Quiesce(alpha, beta, ply);
+  stats.nodes++;
+  stats.interiorNodes++;
+  CheckStop();
+  if (searchRun.stopSearch) return 0;
+
+  // Step 2. A stored result deep enough ends a node off the principal variation.
+  const StrongEntry* entry = ProbeEntry();
+  if (entry != nullptr && !pvNode && ply > 0 && entry->depth >= depth) {
+    const int score = FromStored(entry->score, ply);
+    if (entry->bound == kExactScore || (entry->bound == kLower && score >= beta) ||
+        (entry->bound == kUpper && score <= alpha))
+      return score;
+  }
+
+  // Step 3. Far above beta near the horizon, or still above it after passing the move: cut.
+  const int side = position.sideToMove;
+  const int staticScore = inCheck ? -kInfinity : StrongEvaluate();
+  if (!pvNode && !inCheck && depth <= 6 && std::abs(beta) < kMateScore &&
+      staticScore - 85 * depth >= beta)
+    return staticScore;
+  if (!pvNode && !inCheck && nullAllowed && depth >= 3 && staticScore >= beta &&
+      HasPiecesBeyondPawns(side)) {
+    const int reduction = 3 + depth / 4;
+    MakeNullMove();
+    const int score = -Search(depth - 1 - reduction, -beta, -beta + 1, ply + 1, false);
+    UnmakeNullMove();
+    if (searchRun.stopSearch) return 0;
+    if (score >= beta) return score >= kMateScore ? beta : score;
+  }
+
+  // Step 4. The moves; none is mate or stalemate.
+  Move* list = nullptr;
+  int count = 0;
+  GenerateMoves(&list, &count);
+  if (count == 0) return inCheck ? -(kMate - ply) : 0;
+  int ranks[kMaxMoves];
+  for (int i = 0; i < count; i++) ranks[i] = RankMove(list[i], entry, ply, false);
+
+  // Step 5. The first move with the whole window, later ones with a null window, quiet
+  // late ones reduced first; a move that beats alpha is searched again in full.
+  const int entryAlpha = alpha;
+  int best = -kInfinity;
+  Move bestMove{};
+  // Near the horizon, quiet moves late in the order or far below alpha are not searched.
+  const bool pruneQuiets = !pvNode && !inCheck && depth <= 4 && std::abs(alpha) < kMateScore;
+  const bool futile = pruneQuiets && staticScore + 100 + 120 * depth <= alpha;
+  const int lateQuietLimit = 3 + depth * depth;
+  Move triedQuiets[kMaxMoves];
+  int quietCount = 0;
+  int searched = 0;
+  for (int i = 0; i < count; i++) {
+    PickNext(list, ranks, i, count);
+    const Move move = list[i];
+    if (ply == 0 && !IsRootCandidate(move)) continue;
+    const bool quiet = !(move.flags & (kCapture | kPromotion));
+    if (pruneQuiets && quiet && i > 0 && (futile || quietCount >= lateQuietLimit) &&
+        best > -kMateScore)
+      continue;
+    MakeMove(move, searchRun.textForm);
+    searched++;
+    int score;
+    if (searched == 1) {
+      score = -Search(depth - 1, -beta, -alpha, ply + 1, true);
+    } else {
+      int reduction = 0;
+      if (depth >= 3 && i >= 3 && quiet && !inCheck && !InCheck()) {
+        reduction = strong.reductions[std::min(depth, 63)][std::min(i, 63)];
+        if (pvNode) reduction--;
+        if (ranks[i] >= kKillerRank) reduction--;
+        reduction = std::clamp(reduction, 0, depth - 2);
+      }
+      score = -Search(depth - 1 - reduction, -alpha - 1, -alpha, ply + 1, true);
+      if (score > alpha && reduction > 0)
+        score = -Search(depth - 1, -alpha - 1, -alpha, ply + 1, true);
+      if (score > alpha && score < beta) score = -Search(depth - 1, -beta, -alpha, ply + 1, true);
+    }
+    UnmakeMove();
+    if (searchRun.stopSearch) break;
+    if (quiet) triedQuiets[quietCount++] = move;  // one entry a move: never past kMaxMoves
+    if (score > best) {
+      best = score;
+      bestMove = move;
+      if (score > alpha) {
+        alpha = score;
+        UpdatePv(ply, move);
+        if (ply == 0) {
+          strong.rootBest = move;
+          strong.rootScore = score;
+          strong.rootBestFound = true;
+        }
+        if (score >= beta) {
+          if (quiet) {
+            Move* killers = strong.killers[ply];
+            if (!SameMove(move, killers[0])) {
+              killers[1] = killers[0];
+              killers[0] = move;
+            }
+            AddHistoryScore(move, depth * depth);
+            for (int q = 0; q + 1 < quietCount; q++)
+              AddHistoryScore(triedQuiets[q], -depth * depth);
+          }
+          break;
+        }
+      }
+    }
+  }
+  FreeMoveList(list);
+  if (searchRun.stopSearch) return 0;
+  // Every root move left out (searchmoves, or all given a line already): no result.
+  if (searched == 0) return -kInfinity;
+
+  // Step 6. Store with the bound the result has against the window; a root searched
+  // without some of its moves has no result of its own.
+  if (ply == 0 && strong.rootExcludedCount != 0) return best;
+  const int bound = best >= beta ? kLower : (best > entryAlpha ? kExactScore : kUpper);
+  StoreEntry(depth, bound, best, bestMove, ply);
+  return best;
+}

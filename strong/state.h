@@ -1,0 +1,31 @@
+// What the strong search keeps between its nodes and its turns (one search thread's
+// record): killers, history, the principal variation, the root's best move, the
+// reduction table.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/board.h"
+#include "search/search.h"
+
+// The deepest ply of a line; the per-ply arrays hold one more.
+constexpr int kMaxSearchPly = 100;
+
+struct StrongSearch {
+  Move killers[kMaxSearchPly + 1][2];
+  // Quiet moves that caused a cut-off, by colour, from and to; halved each turn.
+  int32_t historyScore[2][kSquareLimit][kSquareLimit];
+  Move pv[kMaxSearchPly + 1][kMaxSearchPly + 1];
+  int pvLength[kMaxSearchPly + 1];
+  // The best root move of the iteration under way, and its score.
+  Move rootBest;
+  int rootScore;
+  bool rootBestFound;
+  // The root moves already given a line in this iteration (several lines); not searched
+  // again for the next line.
+  Move rootExcluded[kMaxRootMoves];
+  int rootExcludedCount = 0;
+  uint8_t reductions[64][64];
+  bool reductionsReady = false;
+};
+extern StrongSearch strong;

@@ -1,0 +1,54 @@
+// The strong search's transposition table: one entry of 16 bytes a slot, mate scores
+// stored relative to the node. The table is shared by the strong search's nodes and turns.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/board.h"
+#include "eval/leaf.h"
+
+// Scores at or beyond this size are mates (kMate less the distance in plies).
+constexpr int kMateScore = kMateBound;
+
+enum Bound : uint8_t { kNoBound, kUpper, kLower, kExactScore };
+
+// One table entry: 16 bytes, the key's second half to tell positions apart.
+struct StrongEntry {
+  uint64_t check;
+  Square from;
+  Square to;
+  Piece promotion;
+  uint8_t flags;
+  int16_t score;
+  int8_t depth;
+  uint8_t bound;
+};
+
+// The table: 2^(hashBits + 1) entries, allocated at the first search.
+struct StrongTable {
+  StrongEntry* entries = nullptr;
+  uint64_t mask = 0;
+};
+extern StrongTable strongTable;
+
+// Allocates the table at the current hash size when it is not there.
+void EnsureTable();
+// A score as stored at `ply` and back.
+int ToStored(int score, int ply);
+int FromStored(int score, int ply);
+// The entry of the current position, or nullptr when its slot holds another position.
+StrongEntry* ProbeEntry();
+// Stores a result of the current position found `ply` plies from the root.
+void StoreEntry(int depth, int bound, int score, const Move& move, int ply);
+// Whether `entry` holds `move` as its best move.
+bool SameEntryMove(const StrongEntry& entry, const Move& move);
+
+// Allocates the strong search's table now, when it is not there, rather than at the
+// start of the next search (a front end that may wait before its first search).
+void PrepareStrongTable();
+// How full the strong search's table is, in thousandths (from a sample of its entries).
+int StrongTablePermill();
+
+// Frees the strong search's table (a process that runs many games, such as the fuzz
+// target, frees what each allocated).
+void ReleaseStrongTable();
