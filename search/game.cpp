@@ -6,6 +6,7 @@
 #include "engine/board.h"
 #include "engine/fen.h"
 #include "engine/keys.h"
+#include "engine/movegen.h"
 #include "eval/evaltables.h"
 #include "search/search.h"
 #include "search/ttable.h"
@@ -54,4 +55,13 @@ bool SetupFromFenOnTable(const char* fen, char* error, size_t errorSize) {
   const bool placed = PlaceFenPosition(parsed, error, errorSize);
   FinishGameSetUp();
   return placed;
+}
+
+std::vector<Move> LegalMoves() {
+  Move* list = nullptr;
+  int count = 0;
+  GenerateMoves(&list, &count);
+  std::vector<Move> moves(list, list + count);
+  if (count > 0) FreeMoveList(list);
+  return moves;
 }

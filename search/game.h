@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
+
+#include "engine/board.h"
 
 // Starts a game on an empty board, white to move at ply 0: a fresh table, fresh keys,
 // the move tables, the piece letters and values, and cleared allocation and history
@@ -20,3 +23,6 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize);
 // The same on the table and keys the last set-up made (which must have been a whole
 // one): what the table holds stays usable for the new position.
 bool SetupFromFenOnTable(const char* fen, char* error, size_t errorSize);
+// The legal moves of the current position, in the generator's order, for the tools and the
+// tests (it allocates: not for the search).
+std::vector<Move> LegalMoves();

@@ -43,15 +43,6 @@ namespace {
 
 constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-std::vector<Move> LegalMoves() {
-  Move* list = nullptr;
-  int count = 0;
-  GenerateMoves(&list, &count);
-  std::vector<Move> moves(list, list + count);
-  if (count > 0) FreeMoveList(list);
-  return moves;
-}
-
 // The legal move written in coordinates ("e2e4", "e7e8n"); from-square 0 when there is none.
 Move Find(const std::string& coordinates) {
   const Square from = Sq(coordinates.c_str());

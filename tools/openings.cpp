@@ -57,15 +57,6 @@ struct Random {
   int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
 };
 
-std::vector<Move> LegalMoves() {
-  Move* list = nullptr;
-  int count = 0;
-  GenerateMoves(&list, &count);
-  std::vector<Move> moves(list, list + count);
-  if (count > 0) FreeMoveList(list);
-  return moves;
-}
-
 bool InCheck() {
   const int side = position.sideToMove;
   return IsSquareAttacked(position.kingSquare[side], 1 - side);

@@ -32,16 +32,6 @@ bool BareMaterial() {
   return true;
 }
 
-// The legal moves of the current position.
-std::vector<Move> LegalMoves() {
-  Move* list = nullptr;
-  int count = 0;
-  GenerateMoves(&list, &count);
-  std::vector<Move> moves(list, list + count);
-  if (count > 0) FreeMoveList(list);
-  return moves;
-}
-
 }  // namespace
 
 uint64_t SelfPlayRandom::Next() {
