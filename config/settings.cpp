@@ -232,7 +232,31 @@ void ReadStrongSetting(const char* fileName) {
   fclose(file);
 }
 
+// Whether the engine was started under the name torvane-strong (a link to it, or a copy
+// named torvane-strong.exe on Windows), letters of either case. GUIs keep one entry a
+// program (xboard drops a plugin entry whose command already stands in its list), so the
+// strong mode needs a command of its own beside torvane.
+static bool StartedAsStrong(const char* program) {
+  if (program == nullptr) return false;
+  const char* name = program;
+  for (const char* c = program; *c != '\0'; c++)
+    if (*c == '/' || *c == '\\') name = c + 1;
+  const auto sameLetters = [](const char* text, const char* lower, size_t length) {
+    for (size_t i = 0; i < length; i++)
+      if (tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+    return true;
+  };
+  const char* const kStrongName = "torvane-strong";
+  size_t length = strlen(name);
+  if (length > 4 && sameLetters(name + length - 4, ".exe", 4)) length -= 4;
+  return length == strlen(kStrongName) && sameLetters(name, kStrongName, length);
+}
+
 void ReadSwitches(int argc, char** argv) {
+  if (argc > 0 && StartedAsStrong(argv[0])) {
+    settings.strongMode = 1;
+    settings.strongSwitch = 1;
+  }
   // -strong counts even where a hash switch skips the next argument: skipped, it would
   // leave the mode off without a word, and the mode is what the user asked the engine for.
   for (int i = 1; i < argc; i++)

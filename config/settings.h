@@ -44,7 +44,8 @@ constexpr const char* kSettingsFileName = "torvane.ini";
 
 // Reads the switches of the command line: the hash switches (-hash-32 .. -hash-256), after
 // which the next argument is skipped, and -strong, which takes no argument and counts
-// wherever it stands; every other argument is ignored.
+// wherever it stands; every other argument is ignored. A program named torvane-strong
+// (torvane-strong.exe) plays the strong mode as -strong does.
 void ReadSwitches(int argc, char** argv);
 // Reads the settings file: "*key value" entries, everything else is comment.
 // Prints the loading messages; a missing file leaves every setting as it was.

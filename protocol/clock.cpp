@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "protocol/input.h"
 #include "protocol/session.h"
 #include "search/search.h"
 
@@ -62,6 +63,8 @@ void LevelCommand(const char* line) {
   }
   if (read >= 2) timeControl.timeLeft = numbers[1];
   if (read >= 3) timeControl.increment = numbers[2];
+  // A time control replaces a time a move.
+  if (read >= 1) turnBudget.moveTimeMs = 0;
   // The increment again, with its fraction: the third word after the command.
   const char* text = AfterWord(line, "level");
   for (int word = 0; text != nullptr && word < 2; word++) {
@@ -82,6 +85,8 @@ void TimeCommand(const char* line) {
   timeControl.timeLeft = centiseconds;
   timeControl.clockReading = centiseconds;
   timeControl.clockGiven = true;
+  // Under st the reading is the time a move again, not a clock to share out.
+  if (turnBudget.moveTimeMs > 0) return;
   turnBudget.movesLeftTenth = timeControl.movesLeft / 10;
   // A twentieth of the clock, plus the increment less one second, plus a few ms.
   const int64_t budget = (static_cast<int64_t>(timeControl.increment) - 1) * 1000 +
@@ -93,7 +98,7 @@ void StCommand(const char* line) {
   int seconds = 0;
   if (ReadNumbers(AfterWord(line, "st"), &seconds, 1) != 1) return;
   turnBudget.timeBudget = ClampToInt(static_cast<int64_t>(seconds) * 1000);
-  timeControl.fixedMoveMs = turnBudget.timeBudget;
+  turnBudget.moveTimeMs = std::max(turnBudget.timeBudget, 0);
 }
 
 void SdCommand(const char* line) {
@@ -103,6 +108,7 @@ void SdCommand(const char* line) {
   limits.depthLimit = ClampDepth(static_cast<int8_t>(depth & 0xff));
   // About nine hours: the depth alone ends the search until time or st set a budget.
   turnBudget.timeBudget = kDepthOnlyBudget;
+  turnBudget.moveTimeMs = 0;
   printf("\ndepth set to %d\n", depth);
 }
 
@@ -119,14 +125,25 @@ void GoClock(int count) {
   }
 }
 
+// What is left of st's time a move at `now`. The GUI's clock started when it sent the
+// move or go, which may have waited while the engine was busy (xboard sends them while
+// the engine still sets up the game after new): the time counts from the line's arrival.
+static int64_t StTimeLeft(int64_t now) {
+  const int64_t sent = input.lineArrival >= 0 ? std::min<int64_t>(input.lineArrival, now) : now;
+  return turnBudget.moveTimeMs - (now - sent);
+}
+
 void StartTurnClock() {
   limits.depthLimit = ClampDepth(limits.depthLimit);
   const int64_t now = ProcessClock();
   limits.searchDeadline = ClampToInt(now + turnBudget.timeBudget);
-  // An iteration may start just before the deadline and run far past it; the search
-  // stops for good at three budgets, and never after half of the clock that is left.
+  // The deadline is looked at only between root moves, so an iteration may start just
+  // before it and run far past it; the search stops for good at three budgets, never
+  // after half of the clock that is left, and under st before the time a move is up.
   int64_t allowance = 3 * static_cast<int64_t>(turnBudget.timeBudget);
-  if (timeControl.clockGiven)
+  if (turnBudget.moveTimeMs > 0)
+    allowance = std::min<int64_t>(allowance, StTimeLeft(now) - kReplyMargin);
+  else if (timeControl.clockGiven)
     allowance =
         std::min<int64_t>(allowance, static_cast<int64_t>(timeControl.clockReading) * 10 / 2);
   limits.hardDeadline = ClampToInt(now + std::max<int64_t>(allowance, kLeastSearchTime));
@@ -136,7 +153,11 @@ void StartStrongTurnClock() {
   limits.depthLimit = ClampDepth(limits.depthLimit);
   const int64_t now = ProcessClock();
   int64_t soft, hard;
-  if (timeControl.clockGiven) {
+  if (turnBudget.moveTimeMs > 0) {
+    // st: the whole time a move, less what the answer takes to travel.
+    hard = std::max<int64_t>(StTimeLeft(now) - kReplyMargin, 10);
+    soft = hard;
+  } else if (timeControl.clockGiven) {
     // Time for GUI and pipe on each move, and a reserve the search never touches.
     const int64_t left = std::max<int64_t>(int64_t{timeControl.clockReading} * 10 - 100, 10);
     const int movesToGo = timeControl.movesPerSession > 0 && timeControl.movesLeft > 0
@@ -147,10 +168,6 @@ void StartStrongTurnClock() {
     soft = std::min(share * 6 / 10, hard);
   } else if (turnBudget.timeBudget == kDepthOnlyBudget) {
     soft = hard = kDepthOnlyBudget;
-  } else if (timeControl.fixedMoveMs > 0) {
-    // st: the whole time a move, less what the answer takes to travel.
-    hard = std::max<int64_t>(timeControl.fixedMoveMs - 50, 10);
-    soft = hard;
   } else {
     soft = 2000;
     hard = 8000;

@@ -16,8 +16,6 @@ struct TimeControl {
   // level's increment with its fraction (xboard sends 0.1 for a tenth of a second), in
   // milliseconds; the strong mode's clock reads it.
   int incrementMs = 0;
-  // st's time per move in milliseconds, 0 when none was set.
-  int fixedMoveMs = 0;
 };
 extern TimeControl timeControl;
 void ResetTimeControl();
@@ -27,12 +25,19 @@ void ResetTimeControl();
 struct TurnBudget {
   int timeBudget = 0;
   int movesLeftTenth = 0;
+  // st's time a move in milliseconds while st sets the budget, else 0. The move must come
+  // within it, and the time command that GUIs send before each move with st (xboard
+  // does) only records the clock; level and sd end it.
+  int moveTimeMs = 0;
 };
 extern TurnBudget turnBudget;
 void ResetBudget();
 
 // The least time a turn may take before the hard stop (milliseconds).
 constexpr int kLeastSearchTime = 100;
+// What st's time a move keeps back for the reply to reach the GUI (milliseconds): the
+// search stops for good this long before the time is up.
+constexpr int kReplyMargin = 100;
 
 // The lowest depth limit the root search handles (the highest is kMaxDepthLimit of
 // search/search.h); sd and the engine turn keep limits.depthLimit inside the two.
@@ -62,10 +67,11 @@ void SdCommand(const char* line);
 // The budget and move-count adjustment of go, given the count of entered moves.
 void GoClock(int count);
 // Fills in the search limits from the clock and the budget at the start of an engine
-// turn: the deadline, the hard deadline, and the depth limit kept in range.
+// turn: the deadline, the hard deadline (never past st's time a move less the reply
+// margin), and the depth limit kept in range.
 void StartTurnClock();
 // The same for the strong mode: a share of the clock that is left and most of the
 // increment, no iteration started after 0.6 of it, the hard stop at three shares but
-// never past a quarter of the clock; st's time per move; depth alone after sd; two to
-// eight seconds a move when no clock was given.
+// never past a quarter of the clock; st's time a move less the reply margin, before any
+// clock; depth alone after sd; two to eight seconds a move when no clock was given.
 void StartStrongTurnClock();

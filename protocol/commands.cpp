@@ -335,12 +335,16 @@ constexpr Command kCommands[] = {
     {".", Accept, Scope::kAny},            // ignored
 };
 
+// The one answer to a word that is neither a command of the table nor a move.
+void UnknownCommand() {
+  printf("Error (unknown command): %s\n", input.commandWord);
+}
+
 // A word no command took: an unknown command when the line holds a character no move
-// has (silent until a move has been counted), else a move, answered when it names no
-// legal move of the position.
+// has, else a move, answered when it names no legal move of the position.
 void MoveRule() {
   if (strpbrk(input.inputLine, kNoMoveCharacters) != nullptr) {
-    if (play.moveCount != 0) printf("Error (unknown command): %s\n", input.commandWord);
+    UnknownCommand();
     return;
   }
   if (!RequireGame()) return;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "search/search.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -32,6 +34,8 @@ static bool ReadAhead() {
   return true;
 }
 
+static bool InputReady();
+
 bool PeekFirstWord(char* word) {
   for (;;) {
     ClearReadAhead();
@@ -57,7 +61,10 @@ bool ReadInputLine(char* line) {
     line[length] = '\0';
     return true;
   }
+  // A stream in memory never waits; each of its lines counts as just arrived.
+  const bool waits = fileno(input.inputStream) < 0 || !InputReady();
   int c = fgetc(input.inputStream);
+  if (waits || input.lineArrival < 0) input.lineArrival = ProcessClock();
   if (c == EOF && length == 0) {
     line[0] = '\0';
     return false;

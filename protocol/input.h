@@ -17,6 +17,10 @@ struct Input {
   char pendingInput[kLineSize] = "";
   size_t pendingLength = 0;
   bool pendingComplete = false;
+  // The process clock when the engine last had to wait for a line, -1 before any. A
+  // line already waiting when it is read was sent no earlier than that: the earliest
+  // moment the GUI's clock for a move can have started.
+  int lineArrival = -1;
 };
 extern Input input;
 // Back to standard input with nothing read ahead.

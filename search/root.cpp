@@ -101,14 +101,16 @@ static int16_t SearchFirstRootMove(int* d, int16_t score) {
 }
 
 // A later root move: a null-window test against the best score; a move that beats it is
-// searched fully and leads, unless the stop cut its full search short. Returns the new best
-// score.
+// searched fully and leads, unless the stop cut its full search short. A new leader gets
+// its thinking line at once, so that the last line shown always begins with the move the
+// engine would play. Returns the new best score.
 static int16_t SearchLaterRootMove(Move* list, int i, int d, int16_t score) {
   const int16_t v = SearchRootMove(i, d - 1, score, score + 1);
   if (v > score && !searchRun.stopSearch) {
     const int16_t full = SearchRootMove(i, d - 1, v, kInfinity);
     if (!searchRun.stopSearch) {
       MoveToFront(list, i);
+      PrintThinkingLine(d, full, searchRun.rootPaths[0]);
       return full;
     }
   }

@@ -452,6 +452,16 @@ int AspirationSearch(int depth, int previous) {
   return result;
 }
 
+// The line of a root move that an iteration cut short by the stop found best: the
+// principal variation when it still begins with that move, else the move alone.
+void PrintStoppedIteration(int depth, int score, const Move& move) {
+  if (strong.pvLength[0] == 0 || !SameMove(strong.pv[0][0], move)) {
+    strong.pv[0][0] = move;
+    strong.pvLength[0] = 1;
+  }
+  PrintIteration(depth, score);
+}
+
 }  // namespace
 
 int StaticExchange(const Move& move) {
@@ -518,6 +528,8 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   FreeMoveList(list);
   const int lines = std::clamp(searchOptions.multiPv, 1, count);
   int lineScores[kMaxRootMoves] = {};
+  // The root move of the last thinking line, none before the first.
+  Move shown{};
 
   // Step 3. Deeper and deeper; each further line leaves out the root moves of the lines
   // before it.
@@ -534,11 +546,17 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
       lineScores[line] = line == 0 ? chosenScore : result;
       searchRun.multiPvLine = line + 1;
       PrintIteration(depth, lineScores[line]);
+      if (line == 0 && strong.pvLength[0] > 0) shown = strong.pv[0][0];
       strong.rootExcluded[strong.rootExcludedCount++] = strong.rootBest;
     }
     searchRun.multiPvLine = 1;
     strong.rootExcludedCount = 0;
-    if (searchRun.stopSearch) break;
+    if (searchRun.stopSearch) {
+      // A move found in the unfinished iteration is played: a line says so first.
+      if (strong.rootBestFound && !SameMove(chosen, shown))
+        PrintStoppedIteration(depth, chosenScore, chosen);
+      break;
+    }
     // Step 4. A mate within reach ends a game's search; no iteration starts past the
     // deadline.
     if (!searchOptions.analyzeMode && std::abs(chosenScore) >= kMate - depth) break;

@@ -235,10 +235,11 @@ TEST(BadInput, MalformedMovesInForceMode) {
 }
 
 TEST(BadInput, MalformedMovesOutsideForceMode) {
-  // Before the first counted move the unknown commands are silent.
   CheckCases(kPlayFrame,
              {
-                 {"characters no move has", "e2e9\ni2i4\n0-0\ne7e8x\ne7e8k\ne7e8p\n", ""},
+                 {"characters no move has", "e2e9\ni2i4\n0-0\ne7e8x\ne7e8k\ne7e8p\n",
+                  UnknownCommand("e2e9") + UnknownCommand("i2i4") + UnknownCommand("0-0") +
+                      UnknownCommand("e7e8x") + UnknownCommand("e7e8k") + UnknownCommand("e7e8p")},
                  {"capital and dashed words", "E2E4\n--\nO-O\nO-O-O\ne2-e5\n",
                   Illegal({"E2E4", "--", "O-O", "O-O-O", "e2-e5"})},
                  {"castling words while castling is illegal", "e1g1\ne1c1\ne8g8\ne8c8\n",

@@ -27,8 +27,8 @@ std::vector<TimedLine> ReadSession(const std::string& path) {
 }
 
 EngineRun ReplayToEngine(const std::vector<TimedLine>& lines, double longestPause,
-                         int timeoutSeconds) {
-  EngineSession session;
+                         int timeoutSeconds, const std::vector<std::string>& arguments) {
+  EngineSession session(arguments);
   double previous = 0;
   for (const TimedLine& line : lines) {
     double pause = line.at - previous;

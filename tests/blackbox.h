@@ -24,7 +24,7 @@ std::vector<TimedLine> ReadSession(const std::string& path);
 // Runs the engine as RunEngine does, feeding it `lines` at their times; a pause longer
 // than `longestPause` seconds is cut to it. Standard input ends after the last line.
 EngineRun ReplayToEngine(const std::vector<TimedLine>& lines, double longestPause,
-                         int timeoutSeconds = 60);
+                         int timeoutSeconds = 60, const std::vector<std::string>& arguments = {});
 
 // The output split into lines (without their newlines).
 std::vector<std::string> Lines(const std::string& output);

@@ -307,6 +307,33 @@ TEST_F(SettingsState, StrongSwitchThenFile) {
   }
 }
 
+// The program's own name chooses the strong mode: torvane-strong (a link), or a copy
+// named torvane-strong.exe on Windows, in any letter case and any folder.
+TEST_F(SettingsState, ProgramNamedTorvaneStrongPlaysTheStrongMode) {
+  const struct {
+    std::string program;
+    int mode;
+  } cases[] = {{"torvane-strong", 1},
+               {"/usr/games/torvane-strong", 1},
+               {"C:\\Chess\\Torvane\\TORVANE-STRONG.EXE", 1},
+               {"./torvane-strong.exe", 1},
+               {"torvane", 0},
+               {"/usr/games/torvane", 0},
+               {"torvane-strong2", 0},
+               {"torvane-strong.exe.bak", 0},
+               {"strong", 0},
+               {"", 0}};
+  for (const auto& c : cases) {
+    settings = saved_;
+    std::string program = c.program;
+    char* argv[] = {program.data()};
+    ReadSwitches(1, argv);
+    EXPECT_EQ(settings.strongMode, c.mode) << c.program;
+    EXPECT_EQ(settings.strongSwitch, c.mode) << c.program;
+  }
+  settings = saved_;
+}
+
 TEST_F(SettingsState, StrongKeyHoldsUntilAFileChangesIt) {
   // The file is read at every new: a file without the key leaves the mode as it was.
   const struct {

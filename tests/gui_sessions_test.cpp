@@ -47,6 +47,14 @@ bool IsLegalIn(const std::string& fen, const std::string& coordinates) {
   return found;
 }
 
+// The error lines of the output, in order.
+std::vector<std::string> ErrorLines(const std::string& output) {
+  std::vector<std::string> errors;
+  for (const std::string& line : Lines(output))
+    if (line.rfind("Error", 0) == 0) errors.push_back(line);
+  return errors;
+}
+
 struct Thinking {
   int depth;
   std::string moves;
@@ -92,7 +100,9 @@ TEST(GuiSessions, KnightsPlaysWhiteWithoutNew) {
   // go before any new, then a new and a go typed by hand: a white move each time.
   const EngineRun run = ReplayToEngine(Session("knights.txt"), 0.3, 120);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(Contains(run.output, "Error")) << run.output;
+  // depth is no command of the protocol: answered as unknown, as fairymax answers it.
+  EXPECT_EQ(ErrorLines(run.output), std::vector<std::string>{"Error (unknown command): depth"})
+      << run.output;
   const std::vector<std::string> moves = MoveLines(run.output);
   ASSERT_EQ(moves.size(), 2u) << run.output;
   for (const std::string& move : moves) EXPECT_TRUE(IsLegalIn(kStartFen, move)) << move;
@@ -104,14 +114,18 @@ TEST(GuiSessions, KnightsPlaysWhiteWithoutNew) {
 TEST(GuiSessions, ScidAnalysisShowsLinesAndNoMove) {
   const EngineRun run = ReplayToEngine(Session("scid-analysis.txt"), 1.0);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(Contains(run.output, "Error")) << run.output;
+  EXPECT_EQ(ErrorLines(run.output), std::vector<std::string>{"Error (unknown command): ponder"})
+      << run.output;
   EXPECT_TRUE(MoveLines(run.output).empty()) << run.output;
   const std::vector<Thinking> lines = ThinkingLines(run.output);
   ExpectCoordinateLines(lines);
   // Two analyses, the second after e2e4: its lines begin with a black move.
   ASSERT_FALSE(lines.empty());
+  // A root move that takes the lead repeats its iteration's depth: an analysis starts
+  // where the depth falls back to 1.
   int starts = 0;
-  for (const Thinking& line : lines) starts += line.depth == 1;
+  for (size_t i = 0; i < lines.size(); i++)
+    starts += lines[i].depth == 1 && (i == 0 || lines[i - 1].depth != 1);
   EXPECT_EQ(starts, 2) << run.output;
   EXPECT_TRUE(IsLegalIn(kAfterE4Fen, lines.back().moves.substr(0, 4))) << lines.back().moves;
   int deepest = 0;
@@ -152,6 +166,37 @@ TEST(GuiSessions, PyChessGameKeepsBlackToMoveThroughEveryEdit) {
   EXPECT_TRUE(
       IsLegalIn("rnbqkb1r/1p3pp1/p2p1n1p/4p3/4P3/2N1BN2/PPP2PPP/R2QKB1R w KQkq - 0 9", moves[0]))
       << moves[0];
+}
+
+// For each move played, the first move of the last thinking line before it: what the GUI
+// showed when the move came.
+std::vector<std::pair<std::string, std::string>> LinesBeforeMoves(const std::string& output) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const std::regex thinking(R"(^ ?\d+ -?\d+ \d+ \d+ (\S+))");
+  std::string shown;
+  for (const std::string& line : Lines(output)) {
+    std::smatch match;
+    if (std::regex_search(line, match, thinking)) shown = match[1];
+    if (line.rfind("move ", 0) == 0) {
+      pairs.emplace_back(line.substr(5), shown);
+      shown.clear();
+    }
+  }
+  return pairs;
+}
+
+// xboard under -st: in both modes each move is the one the last thinking line shows,
+// also when the best move changed late in an iteration or the clock cut one short.
+TEST(GuiSessions, XboardStShowsTheMovePlayedLast) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"-strong"}}) {
+    SCOPED_TRACE(arguments.empty() ? "default mode" : "strong mode");
+    const EngineRun run = ReplayToEngine(Session("xboard-st.txt"), 1.3, 60, arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    const auto pairs = LinesBeforeMoves(run.output);
+    EXPECT_GE(pairs.size(), 3u) << run.output;
+    for (const auto& [move, shown] : pairs) EXPECT_EQ(shown, move) << run.output;
+  }
 }
 
 TEST(GuiSessions, PyChessAnalysisDeepensWithoutMoves) {

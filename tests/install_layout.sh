@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary DESTDIR, with the configured prefix and with --prefix:
-# exactly the engine under games/, the compressed manual page in section 6, xboard's plugin
-# files (the engine, and the engine in its strong mode) and the copyright file and
-# compressed changelog, each one what it should be.
+# exactly the engine under games/ with its link torvane-strong (the strong mode), the
+# compressed manual page in section 6 with its link, xboard's plugin files (the engine by
+# its installed path, and torvane-strong) and the copyright file and compressed changelog,
+# each one what it should be.
 # Usage: install_layout.sh CMAKE BUILD_DIR CONFIGURED_PREFIX
 set -u
 cmake=$1 build=$2 configured_prefix=$3
@@ -21,10 +22,11 @@ for case in "$configured_prefix|" "/usr|--prefix /usr" "/opt/torvane|--prefix /o
   # shellcheck disable=SC2086 # args is one option and its value, or nothing
   DESTDIR=$root "$cmake" --install "$build" $args >"$work/log" 2>&1 ||
     { fail "cmake --install $args:"; cat "$work/log"; continue; }
-  expected=$(printf '%s\n' "$root$prefix/games/torvane" \
+  expected=$(printf '%s\n' "$root$prefix/games/torvane" "$root$prefix/games/torvane-strong" \
     "$root$prefix/share/games/plugins/xboard/torvane.eng" \
     "$root$prefix/share/games/plugins/xboard/torvane-strong.eng" \
-    "$root$prefix/share/man/man6/torvane.6.gz" "$root$prefix/share/doc/torvane/copyright" \
+    "$root$prefix/share/man/man6/torvane.6.gz" "$root$prefix/share/man/man6/torvane-strong.6.gz" \
+    "$root$prefix/share/doc/torvane/copyright" \
     "$root$prefix/share/doc/torvane/changelog.gz" | sort)
   installed=$(find "$root" -type f -o -type l | sort)
   [ "$installed" = "$expected" ] || fail "prefix $prefix: installed files are"$'\n'"$installed"
@@ -37,17 +39,20 @@ for case in "$configured_prefix|" "/usr|--prefix /usr" "/opt/torvane|--prefix /o
   else
     fail "prefix $prefix: $engine is not executable"
   fi
-  # Each plugin's command line, and the name the engine it starts announces.
-  for entry in "torvane.eng|torvane|" "torvane-strong.eng|torvane -strong| strong"; do
+  [ "$(readlink "$root$prefix/games/torvane-strong")" = torvane ] &&
+    [ "$(readlink "$root$prefix/share/man/man6/torvane-strong.6.gz")" = torvane.6.gz ] ||
+    fail "prefix $prefix: torvane-strong and its manual page are not links to torvane's"
+  # Each plugin's command line, and the name the engine it starts announces. The plain
+  # entry holds the installed path, which is no part of the strong entry's command: xboard
+  # skips a plugin whose command already stands in its engine list.
+  for entry in "torvane.eng|$prefix/games/torvane|" "torvane-strong.eng|torvane-strong| strong"; do
     IFS="|" read -r file command suffix <<<"$entry"
     plugin=$(cat "$root$prefix/share/games/plugins/xboard/$file" 2>/dev/null)
     [ "$plugin" = "plugin spec 0.0"$'\n'"$command"$'\nchess' ] ||
       fail "prefix $prefix: $file holds"$'\n'"$plugin"
-    [ -x "$engine" ] || continue
-    # The engine started with the plugin's arguments, split at blanks as xboard splits them.
-    read -ra words <<<"$(sed -n 2p <<<"$plugin")"
-    name=$(printf 'xboard\nprotover 2\nquit\n' | (cd "$work" && "$engine" "${words[@]:1}") |
-      grep '^feature myname=')
+    program="$root$prefix/games/$(basename "$command")"
+    [ -x "$program" ] || continue
+    name=$(printf 'xboard\nprotover 2\nquit\n' | (cd "$work" && "$program") | grep '^feature myname=')
     [ "$name" = "feature myname=\"Torvane $version QT$suffix by the Torvane developers\"" ] ||
       fail "prefix $prefix: the engine of $file announces $name"
   done

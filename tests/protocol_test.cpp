@@ -114,8 +114,9 @@ TEST(CommandReplies, EachCommandAnswersAsItShould) {
       {"unknown words after a counted move", kCountedGame, "hint\nbk\nusermove e2e4\n",
        "Error (unknown command): hint\nError (unknown command): bk\n"
        "Error (unknown command): usermove\n"},
-      {"unknown words before any counted move are silent", kFreshGame, "hint\nbk\nusermove e2e4\n",
-       ""},
+      {"unknown words before any counted move", kFreshGame, "foo\nuci\nhint\n",
+       "Error (unknown command): foo\nError (unknown command): uci\n"
+       "Error (unknown command): hint\n"},
       {"exit outside analyze mode is a word like any other", kCountedGame, "exit\n",
        "Error (unknown command): exit\n"},
       {"a move word with other text on the line", kCountedGame, "e2e4 now\n",
@@ -353,7 +354,8 @@ TEST(BeforeNew, CommandsThatNeedAGameSetOneUp) {
     EXPECT_FALSE(Contains(replies, "no game")) << word;
   }
   // Commands that concern no game leave it unset until one that does.
-  EXPECT_EQ(RepliesTo("", "hint\npost\nping 3\n"), "Thinking output (pv lines) is on\npong 3\n");
+  EXPECT_EQ(RepliesTo("", "hint\npost\nping 3\n"),
+            "Error (unknown command): hint\nThinking output (pv lines) is on\npong 3\n");
   // GNOME Chess: st, force, a move and go play one move within the budget st set.
   const TurnCount gnome = CountTurns("random\nsd 2\nforce\ne2e4\ngo\n");
   EXPECT_EQ(gnome.moves, 1);
@@ -669,7 +671,9 @@ TEST(Clock, CommandsSetBudgetAndDepth) {
       {"level then time", 0, {"level 40 5 0", "time 30000"}, 14000, 80, 40, 0, 30000},
       {"increment after a search", -10, {"level 0 2 12", "time 12000"}, 16999, 80, 0, 12, 12000},
       {"st", 0, {"st 10"}, 10000, 80, 40, 0, 0},
-      {"time replaces st", 0, {"st 10", "time 30000"}, 14000, 80, 40, 0, 30000},
+      {"time under st only reads the clock", 0, {"st 10", "time 30000"}, 10000, 80, 40, 0, 30000},
+      {"level ends st", 0, {"st 10", "level 40 5 0", "time 30000"}, 14000, 80, 40, 0, 30000},
+      {"sd ends st", 0, {"st 10", "sd 6", "time 30000"}, 14000, 6, 40, 0, 30000},
       {"short clock gives a negative budget", 0, {"time 1000"}, -500, 80, 40, 0, 1000},
       {"sd", 0, {"sd 6"}, kDepthOnlyBudget, 6, 40, 0, 0},
       {"sd 300 keeps eight bits", 0, {"sd 300"}, kDepthOnlyBudget, 44, 40, 0, 0},
@@ -780,6 +784,26 @@ TEST(Clock, HardLimitComesOnlyFromTheClockReading) {
     const int now = ProcessClock();
     EXPECT_GE(limits.hardDeadline, now + 149000) << script;
     EXPECT_LE(limits.hardDeadline, now + 150000) << script;
+  }
+}
+
+// Under st the search stops for good before the time a move is up, also when the GUI
+// sends its time command before each move (xboard does, with the st time as the clock).
+TEST(Clock, StTimeBoundsTheHardStop) {
+  for (const char* script : {"st 3\n", "st 3\ntime 300\notim 300\n", "st 1\ntime 100\n"}) {
+    ResetTestState();
+    std::istringstream lines(script);
+    int seconds = 0;
+    for (std::string line; std::getline(lines, line);) {
+      SendCaptured(line);
+      if (line.rfind("st ", 0) == 0) seconds = std::stoi(line.substr(3));
+    }
+    const int before = ProcessClock();
+    StartTurnClock();
+    const int after = ProcessClock();
+    EXPECT_GE(limits.searchDeadline, before + seconds * 1000) << script;
+    EXPECT_LE(limits.hardDeadline, after + seconds * 1000 - kReplyMargin) << script;
+    EXPECT_GE(limits.hardDeadline, before + seconds * 1000 - kReplyMargin) << script;
   }
 }
 
@@ -1106,11 +1130,14 @@ TEST(Analysis, DeepensAndFollowsTheCommands) {
   };
   std::vector<Analysis> analyses;
   const std::regex thinking(R"(^ ?(\d+) -?\d+ \d+ \d+ ([a-h][1-8])\S*)");
+  int lastDepth = 0;
   for (const std::string& line : Lines(run.output)) {
     std::smatch match;
     if (!std::regex_search(line, match, thinking)) continue;
     const int depth = std::stoi(match[1]);
-    if (depth == 1) analyses.push_back({});
+    // A new leader at depth 1 adds a line of the same depth; an analysis starts at 1 again.
+    if (depth == 1 && lastDepth != 1) analyses.push_back({});
+    lastDepth = depth;
     if (analyses.empty()) continue;
     analyses.back().deepest = std::max(analyses.back().deepest, depth);
     analyses.back().firstMove = match[2];

@@ -72,14 +72,29 @@ bool HasMove(const std::vector<Move>& moves, const Move& move) {
 }
 
 // The label (first field) of every thinking line in the output.
+// The depth labels of the thinking lines in order; the lines of a root move that takes
+// the lead within an iteration repeat its label, which is counted once.
 std::vector<int> ThinkingLabels(const std::string& output) {
   std::vector<int> labels;
   const std::regex thinking(R"(^ ?(\d+) -?\d+ \d+ \d+ )");
   for (const std::string& line : Lines(output)) {
     std::smatch match;
-    if (std::regex_search(line, match, thinking)) labels.push_back(std::stoi(match[1]));
+    if (!std::regex_search(line, match, thinking)) continue;
+    const int label = std::stoi(match[1]);
+    if (labels.empty() || labels.back() != label) labels.push_back(label);
   }
   return labels;
+}
+
+// The first move of the last thinking line, empty without one.
+std::string LastLineMove(const std::string& output) {
+  std::string move;
+  const std::regex thinking(R"(^ ?\d+ -?\d+ \d+ \d+ (\S+))");
+  for (const std::string& line : Lines(output)) {
+    std::smatch match;
+    if (std::regex_search(line, match, thinking)) move = match[1];
+  }
+  return move;
 }
 
 // Every test starts from a fresh game state: fixed keys, a small fresh table, the
@@ -921,6 +936,29 @@ TEST_F(SearchTest, AFailLowRaisesTheIteration) {
   EXPECT_EQ(probe.depth, 3);
   EXPECT_TRUE(SameMove(probe.move, best));
   EXPECT_EQ(probe.value, score);
+  ExpectNothingAllocated();
+}
+
+// When a later root move takes the lead its line is printed at once, so that the last
+// line shown begins with the move chosen; at depth 1 the lead changes several times from
+// the initial position.
+TEST_F(SearchTest, TheLastThinkingLineBeginsWithTheChosenMove) {
+  const struct {
+    const char* fen;
+    int depth;
+  } cases[] = {{kStartFen, 1},
+               {kStartFen, 5},
+               {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+               {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6}};
+  for (const auto& c : cases) {
+    Position(c.fen);
+    Move best{};
+    int16_t score = 0;
+    const std::string output = Root(c.depth, &best, &score);
+    char text[kCoordinateTextSize];
+    FormatCoordinateText(best, text);
+    EXPECT_EQ(LastLineMove(output), text) << c.fen << " depth " << c.depth << "\n" << output;
+  }
   ExpectNothingAllocated();
 }
 

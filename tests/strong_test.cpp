@@ -183,7 +183,7 @@ TEST(StrongClock, TurnLimitsFollowTheClock) {
     const char* name;
     const char* level;  // nullptr: none
     int clock;          // centiseconds of the time command; -1: none
-    int st;             // seconds of st; 0: none
+    int st;             // seconds of st, sent before the time command; 0: none
     bool sd;
     int softLeast, softMost, hardLeast, hardMost;  // milliseconds from now
   };
@@ -192,7 +192,8 @@ TEST(StrongClock, TurnLimitsFollowTheClock) {
       {"ten seconds and a tenth", "level 0 0:10 0.1", 1000, 0, false, 100, 400, 200, 1300},
       {"half a second left", "level 0 1 0", 50, 0, false, 1, 100, 5, 140},
       {"forty moves in five minutes", "level 40 5 0", 30000, 0, false, 2000, 7000, 4000, 28000},
-      {"st 3", nullptr, -1, 3, false, 2900, 3000, 2900, 3000},
+      {"st 3", nullptr, -1, 3, false, 2900, 2900, 2900, 2900},
+      {"st 3 with xboard's time 300", nullptr, 300, 3, false, 2900, 2900, 2900, 2900},
       {"no clock at all", nullptr, -1, 0, false, 2000, 2000, 8000, 8000},
       {"sd 6", nullptr, -1, 0, true, kDepthOnlyBudget - 50, kDepthOnlyBudget, kDepthOnlyBudget - 50,
        kDepthOnlyBudget},
@@ -204,8 +205,8 @@ TEST(StrongClock, TurnLimitsFollowTheClock) {
     play.moveCount = 1;
     if (c.level) LevelCommand(c.level);
     timeControl.movesLeft = timeControl.movesPerSession - 1;
-    if (c.clock >= 0) TimeCommand(("time " + std::to_string(c.clock)).c_str());
     if (c.st) StCommand(("st " + std::to_string(c.st)).c_str());
+    if (c.clock >= 0) TimeCommand(("time " + std::to_string(c.clock)).c_str());
     if (c.sd) {
       testing::internal::CaptureStdout();
       SdCommand("sd 6");
