@@ -68,8 +68,10 @@ int KindValue(Piece piece) {
 
 void EnsureTable() {
   if (strong.table != nullptr) return;
-  // Sixteen bytes an entry: 2^(hashBits + 1) entries, 16 MB at the default size.
-  const uint64_t entries = uint64_t{1} << (settings.hashBits + 1);
+  // Sixteen bytes an entry: 2^(hashBits + 1) entries, 16 MB at the default size, unless
+  // the xboard memory command chose the size.
+  const int bits = settings.strongTableBits != 0 ? settings.strongTableBits : settings.hashBits + 1;
+  const uint64_t entries = uint64_t{1} << bits;
   strong.table = static_cast<StrongEntry*>(AllocateOrDie(entries * sizeof(StrongEntry)));
   std::fill(strong.table, strong.table + entries, StrongEntry{});
   strong.tableMask = entries - 1;
@@ -530,6 +532,8 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   int lineScores[kMaxRootMoves] = {};
   // The root move of the last thinking line, none before the first.
   Move shown{};
+  // The first two moves of the last full line, for the reply the move expects.
+  Move lineStart{}, lineReply{};
 
   // Step 3. Deeper and deeper; each further line leaves out the root moves of the lines
   // before it.
@@ -547,6 +551,10 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
       searchRun.multiPvLine = line + 1;
       PrintIteration(depth, lineScores[line]);
       if (line == 0 && strong.pvLength[0] > 0) shown = strong.pv[0][0];
+      if (line == 0 && strong.pvLength[0] > 1) {
+        lineStart = strong.pv[0][0];
+        lineReply = strong.pv[0][1];
+      }
       strong.rootExcluded[strong.rootExcludedCount++] = strong.rootBest;
     }
     searchRun.multiPvLine = 1;
@@ -557,6 +565,8 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
         PrintStoppedIteration(depth, chosenScore, chosen);
       break;
     }
+    if (limits.iterationDone != nullptr)
+      limits.iterationDone(IterationReport{depth, chosen, chosenScore});
     // Step 4. A mate within reach ends a game's search; no iteration starts past the
     // deadline.
     if (!searchOptions.analyzeMode && std::abs(chosenScore) >= kMate - depth) break;
@@ -564,7 +574,15 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   }
   *bestMove = chosen;
   *score = static_cast<int16_t>(chosenScore);
+  if (SameMove(lineStart, chosen))
+    report.ponderMove = lineReply;
+  else if (strong.pvLength[0] > 1 && SameMove(strong.pv[0][0], chosen))
+    report.ponderMove = strong.pv[0][1];
   return report;
+}
+
+size_t StrongTableEntryBytes() {
+  return sizeof(StrongEntry);
 }
 
 void PrepareStrongTable() {

@@ -3,6 +3,7 @@
 // ordering and pruning.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/board.h"
@@ -22,6 +23,9 @@ int StaticExchange(const Move& move);
 // Allocates the strong search's table now, when it is not there, rather than at the
 // start of the next search (a front end that may wait before its first search).
 void PrepareStrongTable();
+// The bytes of one entry of the strong search's table, which a table size in megabytes
+// is counted in.
+size_t StrongTableEntryBytes();
 // How full the strong search's table is, in thousandths (from a sample of its entries).
 int StrongTablePermill();
 
