@@ -49,7 +49,10 @@ bool LegalGame(const std::string& moves) {
 // Starts a pondering game in which the engine plays black after 1. e2e4: returns its
 // move, and the reply it expects (hint), which it ponders on.
 void PlayFirstMove(EngineSession& engine, std::string* move, std::string* expected) {
-  engine.Send(std::string(kPonderingGame) + "e2e4\n");
+  // As a GUI that has ping does: the game set up (the table filled) before any clock.
+  engine.Send(std::string(kPonderingGame) + "ping 1\n");
+  ASSERT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
+  engine.Send("e2e4\n");
   ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
   ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
   *move = LastMove(engine.Output());
@@ -104,6 +107,7 @@ TEST(StrongXboard, PonderHitAndMissAnswerTheRealPosition) {
     ASSERT_TRUE(engine.Started());
     std::string first, expected;
     PlayFirstMove(engine, &first, &expected);
+    if (HasFatalFailure()) return;
     // a2a3 is legal after any first move of black's and is never the expected reply
     // here (the test gives up on that one game rather than calling it a hit).
     if (!hit && expected == "a2a3") continue;
@@ -138,6 +142,7 @@ TEST(StrongXboard, GameCommandsDuringPonderingActOnTheGame) {
     ASSERT_TRUE(engine.Started());
     std::string first, expected;
     PlayFirstMove(engine, &first, &expected);
+    if (HasFatalFailure()) return;
     const size_t movesBefore = engine.Output().size();
     engine.Send(c.send + "ping 9\n");
     ASSERT_TRUE(engine.WaitFor("pong 9\n", kReplyTimeoutMs)) << engine.Output();
@@ -158,6 +163,7 @@ TEST(StrongXboard, GameCommandsDuringPonderingActOnTheGame) {
   ASSERT_TRUE(engine.Started());
   std::string first, expected;
   PlayFirstMove(engine, &first, &expected);
+  if (HasFatalFailure()) return;
   engine.Send("quit\n");
   EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0) << engine.Output();
 }
