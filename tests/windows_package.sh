@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows zip as a user unpacks it: one folder holding exactly torvane.exe, README.txt,
-# torvane-manual.txt and LICENSE.txt, text files with CR LF line ends, and an engine that
+# The Windows zip as a user unpacks it: one folder holding exactly torvane.exe, its copy
+# torvane-strong.exe, README.txt, torvane-manual.txt and LICENSE.txt, text files with CR LF line ends, and an engine that
 # starts from the unpacked folder and answers the protocol.
 # Usage: windows_package.sh CPACK CMAKE BUILD_DIR EMULATOR...
 set -u
@@ -20,7 +20,7 @@ folder=$(basename "$zip" .zip)
 
 listed=$("$cmake" -E tar tf "$zip" | grep -v '/$' | sort)
 expected=$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README.txt" "$folder/torvane-manual.txt" \
-  "$folder/torvane.exe" | sort)
+  "$folder/torvane.exe" "$folder/torvane-strong.exe" | sort)
 [ "$listed" = "$expected" ] || fail "the zip holds"$'\n'"$listed"
 
 mkdir "$work/unpacked"
@@ -42,6 +42,10 @@ grep -q 'SETTINGS FILE' "$dir/torvane-manual.txt" || fail "torvane-manual.txt is
 # Started in the unpacked folder, the engine answers and ends at quit.
 reply=$(cd "$dir" && printf 'xboard\nprotover 2\nquit\n' | "$@" ./torvane.exe 2>/dev/null | tr -d '\r')
 grep -q '^feature done=1$' <<<"$reply" || fail "the unpacked torvane.exe did not answer protover:"$'\n'"$reply"
+# The copy plays the strong mode, which its name announces.
+reply=$(cd "$dir" && printf 'xboard\nprotover 2\nquit\n' | "$@" ./torvane-strong.exe 2>/dev/null | tr -d '\r')
+grep -q '^feature myname=".* strong by ' <<<"$reply" ||
+  fail "the unpacked torvane-strong.exe does not announce the strong mode:"$'\n'"$reply"
 
 [ $failures -eq 0 ] || exit 1
 echo "windows_package: $(basename "$zip") checked"

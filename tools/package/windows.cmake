@@ -1,5 +1,5 @@
 # The Windows zip, torvane-VERSION-windows-x86_64.zip (cpack --preset windows): one folder
-# with torvane.exe, README.txt, the manual page as plain text and the licence. The text
+# with torvane.exe and its copy torvane-strong.exe (the strong mode), README.txt, the manual page as plain text and the licence. The text
 # files get CR LF line ends, which every Windows editor shows as lines.
 find_program(TORVANE_GROFF groff REQUIRED)
 set(docs ${CMAKE_CURRENT_BINARY_DIR}/docs)
@@ -21,6 +21,9 @@ add_custom_target(windows_docs ALL
   DEPENDS ${docs}/README.txt ${docs}/torvane-manual.txt ${docs}/LICENSE.txt)
 
 install(TARGETS torvane RUNTIME DESTINATION .)
+# A copy the engine knows by its name and plays the strong mode under: a command of its
+# own for GUIs that keep one entry a program.
+install(PROGRAMS $<TARGET_FILE:torvane> DESTINATION . RENAME torvane-strong.exe)
 install(FILES ${docs}/README.txt ${docs}/torvane-manual.txt ${docs}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
