@@ -26,6 +26,9 @@ struct EngineSettings {
   uint8_t transpo, ref, nrTtBits, twoLevelTable, ttValue, ttMove, timeStamp, useFlag;
   uint16_t ageLimit;
   uint8_t keepMethod;
+  // Index bits of the strong search's table (2^bits entries of 16 bytes) as the xboard
+  // memory command chose them in the strong mode; 0 for 2^(hashBits + 1) entries.
+  int strongTableBits = 0;
 };
 
 extern EngineSettings settings;

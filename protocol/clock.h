@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "engine/board.h"
+#include "search/search.h"
+
 // The time control and the clock as the GUI gave them; they outlive a game.
 struct TimeControl {
   int movesPerSession = 40;
@@ -75,3 +78,24 @@ void StartTurnClock();
 // never past a quarter of the clock; st's time a move less the reply margin, before any
 // clock; depth alone after sd; two to eight seconds a move when no clock was given.
 void StartStrongTurnClock();
+
+// The strong mode's turn under a clock: where the turn started, its share of the time
+// (the soft limit before the search's findings move it) and its hard deadline, and what
+// the iterations so far found.
+struct StrongClock {
+  bool running = false;
+  int start = 0;
+  int softBudget = 0;
+  int hardDeadline = 0;
+  Move lastBest{};
+  int lastScore = 0;
+  // Iterations in a row that ended on the same best move.
+  int stableIterations = 0;
+};
+extern StrongClock strongClock;
+// No turn under a clock (a ponder search before its hit, an analysis).
+void StopStrongClock();
+// Called by the strong search after each finished iteration of a game's turn: the soft
+// limit grows when the best move has just changed or the score fell, and shrinks when
+// the same move has stood for several iterations; never past the hard deadline.
+void StrongIterationDone(const IterationReport& iteration);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "engine/movetext.h"
 #include "protocol/clock.h"
 #include "protocol/gameend.h"
 #include "protocol/input.h"
@@ -97,7 +98,8 @@ bool Protover() {
   printf("feature random=0\n");
   printf("feature variants=\"normal,nocastle\"\n");
   printf("feature setboard=1\n");
-  printf("feature ping=0\n");
+  // Only the strong mode offers ping: the default mode's features stay as they were.
+  printf("feature ping=%d\n", settings.strongMode ? 1 : 0);
   printf("feature ics=1\n");
   printf("feature memory=1\n");
   printf("feature name=1\n");
@@ -117,6 +119,31 @@ bool Variant() {
 bool Memory() {
   // The size given is not used; the default takes effect at the next table set-up.
   if (settings.memoryCommandAllowed) settings.hashBits = kDefaultHashBits;
+  // The strong mode sizes its table by it, and sets it up now, off any move's clock.
+  int megabytes = 0;
+  if (settings.strongMode && ReadNumbers(AfterWord(input.inputLine, "memory"), &megabytes, 1) == 1)
+    SizeStrongTable(megabytes);
+  return true;
+}
+
+bool Hint() {
+  // The strong mode names the reply it expects; elsewhere the word is no command.
+  if (!settings.strongMode) return false;
+  if (lastSearch.ponderMove.from != 0) {
+    char text[kCoordinateTextSize];
+    FormatCoordinateText(lastSearch.ponderMove, text);
+    printf("Hint: %s\n", text);
+  }
+  return true;
+}
+
+bool Hard() {
+  modes.ponder = 1;
+  return true;
+}
+
+bool Easy() {
+  modes.ponder = 0;
   return true;
 }
 
@@ -217,11 +244,7 @@ bool Remove() {
 }
 
 bool Ping() {
-  // The number follows the first word; without one there is nothing to answer.
-  const char* rest = input.inputLine + strspn(input.inputLine, " \t\r\n\v\f");
-  rest += strcspn(rest, " \t\r\n\v\f");
-  int number = 0;
-  if (ReadNumbers(rest, &number, 1) == 1) printf("pong %d\n", number);
+  AnswerPing(input.inputLine);
   return true;
 }
 
@@ -291,17 +314,17 @@ struct Command {
 
 // Dispatch order; a word is compared exactly, case included.
 constexpr Command kCommands[] = {
-    {"quit", Quit, Scope::kAny},          // ends the process at once
-    {"exit", Exit, Scope::kAny},          // leaves analyze mode; otherwise a move word
-    {"go", Go, Scope::kGame},             // the engine plays the side to move
-    {"new", New, Scope::kAny},            // settings, tables, keys and the initial position
-    {"sd", Sd, Scope::kGame},             // depth limit, budget lifted to about nine hours
-    {"protover", Protover, Scope::kAny},  // the feature list
-    {"variant", Variant, Scope::kAny},    // normal and nocastle only
-    {"memory", Memory, Scope::kAny},      // default hash size unless a switch or the file chose one
-    {"ics", Ics, Scope::kAny},            // server mode on, or off with "-"
-    {"told", Told, Scope::kAny},          // passes the text to the server
-    {"whispered", Accept, Scope::kAny},   // ignored
+    {"quit", Quit, Scope::kAny},           // ends the process at once
+    {"exit", Exit, Scope::kAny},           // leaves analyze mode; otherwise a move word
+    {"go", Go, Scope::kGame},              // the engine plays the side to move
+    {"new", New, Scope::kAny},             // settings, tables, keys and the initial position
+    {"sd", Sd, Scope::kGame},              // depth limit, budget lifted to about nine hours
+    {"protover", Protover, Scope::kAny},   // the feature list
+    {"variant", Variant, Scope::kAny},     // normal and nocastle only
+    {"memory", Memory, Scope::kAny},       // the strong table's size; else the default hash size
+    {"ics", Ics, Scope::kAny},             // server mode on, or off with "-"
+    {"told", Told, Scope::kAny},           // passes the text to the server
+    {"whispered", Accept, Scope::kAny},    // ignored
     {"heardkibitz", Accept, Scope::kAny},  // ignored
     {"heardshout", Accept, Scope::kAny},   // ignored
     {"heardsshout", Accept, Scope::kAny},  // ignored
@@ -328,8 +351,9 @@ constexpr Command kCommands[] = {
     {"random", Accept, Scope::kAny},       // no effect
     {"xboard", Xboard, Scope::kAny},       // no more prompts
     {"computer", Accept, Scope::kAny},     // ignored
-    {"easy", Accept, Scope::kAny},         // ignored
-    {"hard", Accept, Scope::kAny},         // ignored
+    {"hint", Hint, Scope::kAny},           // the expected reply (the strong mode)
+    {"easy", Easy, Scope::kAny},           // no pondering
+    {"hard", Hard, Scope::kAny},           // pondering (the strong mode)
     {"accepted", Accept, Scope::kAny},     // ignored
     {"rejected", Accept, Scope::kAny},     // ignored
     {".", Accept, Scope::kAny},            // ignored

@@ -1,8 +1,11 @@
 // Reading command lines, and the check for waiting input that an analysis polls.
 #include "protocol/input.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "config/settings.h"
 #include "search/search.h"
 
 #ifdef _WIN32
@@ -34,6 +37,8 @@ static bool ReadAhead() {
   return true;
 }
 
+static bool InputReady();
+
 bool PeekFirstWord(char* word) {
   for (;;) {
     ClearReadAhead();
@@ -46,8 +51,6 @@ bool PeekFirstWord(char* word) {
     if (!input.pendingComplete) return false;
   }
 }
-
-static bool InputReady();
 
 bool ReadInputLine(char* line) {
   // Byte by byte rather than fgets: a NUL byte would hide from strlen how much of a long
@@ -108,6 +111,35 @@ static bool IsStatusRequest() {
   return true;
 }
 
+bool AnswerPing(const char* line) {
+  char word[kLineSize];
+  int consumed = 0;
+  if (sscanf(line, "%255s%n", word, &consumed) != 1 || strcmp(word, "ping") != 0) return false;
+  // The number follows the first word; without one there is nothing to answer.
+  const char* text = line + consumed;
+  char* end = nullptr;
+  const long long number = strtoll(text, &end, 10);
+  if (end != text) printf("pong %d\n", ClampToInt(number));
+  return true;
+}
+
+// Answers a ping read ahead whole, and drops it; false for any other line.
+static bool AnswerPingAhead() {
+  if (!input.pendingComplete) return false;
+  char line[kLineSize];
+  memcpy(line, input.pendingInput, input.pendingLength);
+  line[input.pendingLength] = '\0';
+  if (!AnswerPing(line)) return false;
+  ClearReadAhead();
+  return true;
+}
+
+bool ReadLineAhead() {
+  while (!input.pendingComplete && InputReady())
+    if (!ReadAhead()) return true;
+  return input.pendingComplete;
+}
+
 bool AnalysisInterrupted() {
   // Reads what has arrived; a "." (a request for a status line) is dropped and the
   // analysis goes on, any other line stops it and waits for the command loop.
@@ -115,7 +147,8 @@ bool AnalysisInterrupted() {
   while (InputReady()) {
     if (!ReadAhead()) return true;  // the end of input stops the analysis too
     if (!input.pendingComplete) continue;
-    if (IsStatusRequest()) {
+    // The strong mode answers ping at once, the analysis going on.
+    if (IsStatusRequest() || (settings.strongMode && AnswerPingAhead())) {
       ClearReadAhead();
       continue;
     }

@@ -32,6 +32,13 @@ bool ReadInputLine(char* line);
 // Polled by an analysis search: true when a command has arrived (read ahead for the
 // command loop, which then carries it out). A "." line is dropped and does not count.
 bool AnalysisInterrupted();
+// Answers `line` when it is a ping (pong with its number; nothing without one). Returns
+// whether it was one.
+bool AnswerPing(const char* line);
+// Reads what has arrived, without waiting, until a whole line is read ahead. Returns
+// true when one is (input.pendingComplete) or the input has ended (it is not), false
+// when the rest of the line has not arrived yet.
+bool ReadLineAhead();
 // Reads ahead to the first line that holds a word (lines without one are dropped, as the
 // command loop drops them) and copies the word into `word` (kLineSize bytes); the line
 // stays read ahead for the command loop. Returns false when input ends first.

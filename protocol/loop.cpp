@@ -6,6 +6,7 @@
 
 #include "protocol/commands.h"
 #include "protocol/input.h"
+#include "protocol/ponder.h"
 #include "protocol/session.h"
 #include "protocol/turn.h"
 
@@ -28,8 +29,11 @@ int ReadCommand() {
 int CommandLoop() {
   play.forceMode = 1;
   for (;;) {
-    const int ended = EnginesTurn() ? EngineTurn() : ReadCommand();
+    const bool enginesTurn = EnginesTurn();
+    const int ended = enginesTurn ? EngineTurn() : ReadCommand();
     ReportPositionFault();
     if (ended) return 1;
+    // After its move the strong mode may ponder on the opponent's time.
+    if (enginesTurn) PonderAfterMove();
   }
 }

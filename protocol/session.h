@@ -26,6 +26,8 @@ struct Modes {
   int postChosen = 0;
   // Set once a position has been set up by edit or setboard.
   int positionEdited = 0;
+  // hard (1) or easy (0): whether the strong mode ponders after its move.
+  int ponder = 0;
   char opponentName[256] = "";
 };
 extern Modes modes;
@@ -58,6 +60,8 @@ void ResetPlay();
 struct LastSearch {
   Move bestMove{};
   int16_t lastScore = 0;
+  // The reply the strong search expects to the move, from-square 0 for none.
+  Move ponderMove{};
 };
 extern LastSearch lastSearch;
 void ResetLastSearch();

@@ -1,7 +1,9 @@
 // Setting games up: the new game, the edit mode and setboard's FEN.
 #include "protocol/setup.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +22,8 @@
 #include "search/game.h"
 #include "search/search.h"
 #include "search/ttable.h"
+#include "strong/root.h"
+#include "strong/table.h"
 
 void PrepareEmptyGame() {
   if (!BeginGameSetUp(true)) {
@@ -37,11 +41,15 @@ void ResetFrontEnd() {
   ResetBudget();
   ResetGameEnd();
   ResetMoveInput();
+  StopStrongClock();
 }
 
 void NewGame() {
   // Step 1. Settings, tables, keys, initial position.
   ReadSettings("torvane.ini");
+  // The strong table empty and in place before any clock runs: a GUI or tester that
+  // starts a process a game would otherwise pay for it on the first move.
+  if (settings.strongMode) ResetStrongSearch();
   PrepareEmptyGame();
   SetupInitialPosition();
   FinishGameSetUp();
@@ -49,6 +57,7 @@ void NewGame() {
   ResetPlay();
   ResetMoveInput();
   ResetBudget();
+  lastSearch.ponderMove = Move{};
   limits.depthLimit = 80;
   // Step 3. On an ICS, thank the opponent.
   if (modes.icsMode) printf("tellics say Thanks for playing me!\n");
@@ -180,4 +189,18 @@ bool SetUpFenPosition(const char* fen) {
     LeavePlay();
   }
   return placed;
+}
+
+void SizeStrongTable(int megabytes) {
+  // The most entries, a power of two, whose bytes stay within the megabytes given; at
+  // least kLeastTableBits, at most kMostTableBits.
+  const int64_t bytes = int64_t{std::max(megabytes, 1)} << 20;
+  int bits = kLeastTableBits;
+  while (bits < kMostTableBits &&
+         (int64_t{1} << (bits + 1)) * static_cast<int64_t>(StrongTableEntryBytes()) <= bytes)
+    bits++;
+  if (bits == settings.strongTableBits) return;
+  settings.strongTableBits = bits;
+  ReleaseStrongTable();
+  PrepareStrongTable();
 }

@@ -13,6 +13,7 @@
 #include "protocol/display.h"
 #include "protocol/gameend.h"
 #include "protocol/input.h"
+#include "protocol/ponder.h"
 #include "protocol/session.h"
 #include "search/game.h"
 #include "search/search.h"
@@ -63,8 +64,10 @@ int EngineTurn() {
   else
     StartTurnClock();
   printf("\n");
-  // Step 3. Search; no move means mate or stalemate, which RunSearch has handled.
-  RunSearch(&lastSearch.bestMove, &lastSearch.lastScore);
+  // Step 3. Search, unless a ponder hit has searched already; no move means mate or
+  // stalemate, which RunSearch has handled.
+  if (!TakePonderResult(&lastSearch.bestMove, &lastSearch.lastScore, &lastSearch.ponderMove))
+    RunSearch(&lastSearch.bestMove, &lastSearch.lastScore);
   timeControl.movesLeft = timeControl.movesPerSession - play.moveCount;
   if (lastSearch.bestMove.from == 0) return 0;
   // Step 4. Resignation and draw claims.
@@ -96,10 +99,13 @@ int EngineTurn() {
 void RunSearch(Move* move, int16_t* score) {
   // The search always plays for the side to move.
   play.engineSide = position.sideToMove;
+  // The strong clock hears of each iteration of a game's search.
+  limits.iterationDone = settings.strongMode && !modes.analyzeMode ? StrongIterationDone : nullptr;
   const SearchResult result =
       RunSearchRequest(SearchRequest{settings.strongMode != 0, limits, OwnSearchOptions(), *score});
   *move = result.bestMove;
   *score = result.score;
+  lastSearch.ponderMove = result.report.ponderMove;
   const SearchReport& report = result.report;
   // A result belongs to a game; an analysis of a stalemate only ends its search.
   if (report.stalemate && !modes.analyzeMode) printf("1/2-1/2 {Stalemate}\n");

@@ -20,6 +20,14 @@ constexpr int kMaxRootMoves = 256;
 constexpr int kFullWidthPlyLimit = kMaxPly - 256;
 constexpr int kQuiescePlyLimit = kMaxPly - 8;
 
+// What an iteration of the strong search found, handed to the front end as it ends (the
+// clock spends more time on a best move that changes or a score that drops).
+struct IterationReport {
+  int depth;
+  Move bestMove;
+  int score;
+};
+
 // The limits of a search, filled in by the front end before each one.
 struct SearchLimits {
   // Process-clock milliseconds: past it no further root move or iteration starts.
@@ -39,6 +47,9 @@ struct SearchLimits {
   // When set, only these root moves are searched (they must be legal and at least one).
   const Move* rootMoves = nullptr;
   int rootMoveCount = 0;
+  // When set, called by the strong search after each finished iteration; it may move the
+  // deadlines (the design's search does not call it).
+  void (*iterationDone)(const IterationReport& iteration) = nullptr;
 };
 extern SearchLimits limits;
 
@@ -77,6 +88,9 @@ extern SearchOptions searchOptions;
 struct SearchReport {
   bool stalemate;  // the root position has no move and its king is not attacked
   bool leavePlay;  // no move at the root, or a stored move that is not legal: stop playing
+  // The strong search's expected reply to its move: the second move of its principal
+  // variation, from-square 0 for none (the design's search gives none).
+  Move ponderMove;
 };
 
 struct SearchStats {

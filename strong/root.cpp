@@ -102,6 +102,8 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   int lineScores[kMaxRootMoves] = {};
   // The root move of the last first line shown, none before the first.
   Move shown{};
+  // The first two moves of the last full line, for the reply the move expects.
+  Move lineStart{}, lineReply{};
 
   // Step 3. Deeper and deeper; each further line leaves out the root moves of the lines
   // before it.
@@ -119,6 +121,10 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
       searchRun.multiPvLine = line + 1;
       PrintIteration(depth, lineScores[line]);
       if (line == 0 && strong.pvLength[0] > 0) shown = strong.pv[0][0];
+      if (line == 0 && strong.pvLength[0] > 1) {
+        lineStart = strong.pv[0][0];
+        lineReply = strong.pv[0][1];
+      }
       strong.rootExcluded[strong.rootExcludedCount++] = strong.rootBest;
     }
     searchRun.multiPvLine = 1;
@@ -130,6 +136,8 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
         PrintStoppedIteration(depth, chosenScore, chosen);
       break;
     }
+    if (limits.iterationDone != nullptr)
+      limits.iterationDone(IterationReport{depth, chosen, chosenScore});
     // Step 4. A mate within reach ends a game's search; no iteration starts past the
     // deadline.
     if (!searchOptions.analyzeMode && std::abs(chosenScore) >= kMate - depth) break;
@@ -137,6 +145,10 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   }
   *bestMove = chosen;
   *score = static_cast<int16_t>(chosenScore);
+  if (SameMove(lineStart, chosen))
+    report.ponderMove = lineReply;
+  else if (strong.pvLength[0] > 1 && SameMove(strong.pv[0][0], chosen))
+    report.ponderMove = strong.pv[0][1];
   return report;
 }
 

@@ -11,8 +11,10 @@ StrongTable strongTable;
 
 void EnsureTable() {
   if (strongTable.entries != nullptr) return;
-  // Sixteen bytes an entry: 2^(hashBits + 1) entries, 16 MB at the default size.
-  const uint64_t entries = uint64_t{1} << (settings.hashBits + 1);
+  // 2^(hashBits + 1) entries (24 MB at the default size), unless the xboard memory
+  // command chose the size.
+  const int bits = settings.strongTableBits != 0 ? settings.strongTableBits : settings.hashBits + 1;
+  const uint64_t entries = uint64_t{1} << bits;
   strongTable.entries = static_cast<StrongEntry*>(AllocateOrDie(entries * sizeof(StrongEntry)));
   std::fill(strongTable.entries, strongTable.entries + entries, StrongEntry{});
   strongTable.mask = entries - 1;
@@ -55,6 +57,10 @@ void StoreEntry(int depth, int bound, int score, const Move& move, int ply) {
 bool SameEntryMove(const StrongEntry& entry, const Move& move) {
   return entry.from == move.from && entry.to == move.to && entry.promotion == move.promotion &&
          entry.from != 0;
+}
+
+size_t StrongTableEntryBytes() {
+  return sizeof(StrongEntry);
 }
 
 void PrepareStrongTable() {

@@ -2,6 +2,7 @@
 // stored relative to the node. The table is shared by the strong search's nodes and turns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/board.h"
@@ -12,7 +13,7 @@ constexpr int kMateScore = kMateBound;
 
 enum Bound : uint8_t { kNoBound, kUpper, kLower, kExactScore };
 
-// One table entry: 16 bytes, the key's second half to tell positions apart.
+// One table entry: 24 bytes, the key's second half to tell positions apart.
 struct StrongEntry {
   uint64_t check;
   Square from;
@@ -46,6 +47,9 @@ bool SameEntryMove(const StrongEntry& entry, const Move& move);
 // Allocates the strong search's table now, when it is not there, rather than at the
 // start of the next search (a front end that may wait before its first search).
 void PrepareStrongTable();
+// The bytes of one entry of the strong search's table, which a table size in megabytes
+// is counted in.
+size_t StrongTableEntryBytes();
 // How full the strong search's table is, in thousandths (from a sample of its entries).
 int StrongTablePermill();
 

@@ -1,0 +1,171 @@
+// The strong mode's xboard extras, black-box: ping and its place among the replies, the
+// table sized by memory, and pondering (a hit, a miss, and the game's commands while it
+// runs) with every move the engine plays checked as legal for the real game.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "blackbox.h"
+#include "process.h"
+
+namespace {
+
+// Long enough for a busy machine, short enough to fail a hung wait.
+constexpr int kReplyTimeoutMs = 20000;
+const std::vector<std::string> kStrong = {"-strong"};
+// A game of the strong mode with pondering on and a second a move.
+constexpr const char* kPonderingGame = "xboard\nprotover 2\nnew\nhard\npost\nst 1\n";
+
+// The move of the engine's last "move" line; empty when there is none.
+std::string LastMove(const std::string& output) {
+  static const std::regex move(R"(\nmove ([a-h][1-8][a-h][1-8][qrbn]?)\n)");
+  std::string found;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), move);
+       it != std::sregex_iterator(); ++it)
+    found = (*it)[1];
+  return found;
+}
+
+// Whether `moves` (separated by blanks) are a legal game from the initial position: the
+// default mode takes them in force mode and refuses none.
+bool LegalGame(const std::string& moves) {
+  std::string script = "new\nforce\n";
+  std::string move;
+  for (char c : moves + " ") {
+    if (c != ' ') {
+      move += c;
+    } else if (!move.empty()) {
+      script += move + "\n";
+      move.clear();
+    }
+  }
+  const EngineRun run = RunEngine(script + "quit\n");
+  return run.exitCode == 0 && !Contains(run.output, "Illegal move") &&
+         !Contains(run.output, "Error");
+}
+
+// Starts a pondering game in which the engine plays black after 1. e2e4: returns its
+// move, and the reply it expects (hint), which it ponders on.
+void PlayFirstMove(EngineSession& engine, std::string* move, std::string* expected) {
+  // As a GUI that has ping does: the game set up (the table filled) before any clock.
+  engine.Send(std::string(kPonderingGame) + "ping 1\n");
+  ASSERT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
+  engine.Send("e2e4\n");
+  ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+  ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+  *move = LastMove(engine.Output());
+  engine.Send("hint\n");
+  ASSERT_TRUE(engine.WaitFor("Hint: ", kReplyTimeoutMs)) << engine.Output();
+  ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+  static const std::regex hint(R"(Hint: ([a-h][1-8][a-h][1-8][qrbn]?)\n)");
+  std::smatch found;
+  const std::string output = engine.Output();
+  ASSERT_TRUE(std::regex_search(output, found, hint)) << output;
+  *expected = found[1];
+}
+
+TEST(StrongXboard, PingIsOfferedInTheStrongModeOnly) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* feature;
+  } cases[] = {{{}, "feature ping=0\n"}, {kStrong, "feature ping=1\n"}};
+  for (const auto& c : cases) {
+    const EngineRun run = RunEngine("xboard\nprotover 2\nquit\n", c.arguments);
+    EXPECT_TRUE(Contains(run.output, c.feature)) << run.output;
+  }
+}
+
+// A pong comes once everything sent before the ping is done: at once when idle, after
+// the move the line before asked for, and at once while pondering or analysing.
+TEST(StrongXboard, PongsComeInOrder) {
+  EngineSession engine(kStrong);
+  ASSERT_TRUE(engine.Started());
+  engine.Send("xboard\nprotover 2\nnew\nping 1\n");
+  EXPECT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
+  engine.Send("hard\nst 1\ne2e4\nping 2\n");
+  ASSERT_TRUE(engine.WaitFor("pong 2\n", kReplyTimeoutMs)) << engine.Output();
+  const std::string afterMove = engine.Output();
+  EXPECT_LT(afterMove.find("\nmove "), afterMove.find("pong 2\n")) << afterMove;
+  // Pondering has no end of its own: only an answer while it runs can come.
+  engine.Send("ping 3\n");
+  EXPECT_TRUE(engine.WaitFor("pong 3\n", kReplyTimeoutMs)) << engine.Output();
+  engine.Send("force\nanalyze\nping 4\n");
+  EXPECT_TRUE(engine.WaitFor("pong 4\n", kReplyTimeoutMs)) << engine.Output();
+  engine.Send("exit\nquit\n");
+  EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0) << engine.Output();
+}
+
+// The opponent plays the expected reply (a hit: the ponder search becomes the turn's) or
+// another move (a miss: a fresh search); either way the engine's answer is legal in the
+// real game.
+TEST(StrongXboard, PonderHitAndMissAnswerTheRealPosition) {
+  for (const bool hit : {true, false}) {
+    SCOPED_TRACE(hit ? "hit" : "miss");
+    EngineSession engine(kStrong);
+    ASSERT_TRUE(engine.Started());
+    std::string first, expected;
+    PlayFirstMove(engine, &first, &expected);
+    if (HasFatalFailure()) return;
+    // a2a3 is legal after any first move of black's and is never the expected reply
+    // here (the test gives up on that one game rather than calling it a hit).
+    if (!hit && expected == "a2a3") continue;
+    const std::string reply = hit ? expected : "a2a3";
+    engine.Send("time 1000\notim 1000\n" + reply + "\n");
+    ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+    ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+    const std::string second = LastMove(engine.Output());
+    EXPECT_TRUE(LegalGame("e2e4 " + first + " " + reply + " " + second)) << engine.Output();
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
+  }
+}
+
+// Commands that change the game stop the pondering and act on the real game, not on
+// the position pondered.
+TEST(StrongXboard, GameCommandsDuringPonderingActOnTheGame) {
+  const struct {
+    const char* name;
+    std::string send;  // after the engine's first move, while it ponders
+    bool engineMoves;  // the engine plays again (its move is checked)
+    std::string game;  // the game before that move (with {first} for the engine's move)
+  } cases[] = {
+      {"force", "force\na2a3\n", false, ""},
+      {"new", "new\nforce\ne2e4\ne7e5\n", false, ""},
+      {"undo", "undo\n", true, "e2e4"},
+      {"remove, then a move", "remove\nd2d4\n", true, "d2d4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineSession engine(kStrong);
+    ASSERT_TRUE(engine.Started());
+    std::string first, expected;
+    PlayFirstMove(engine, &first, &expected);
+    if (HasFatalFailure()) return;
+    const size_t movesBefore = engine.Output().size();
+    engine.Send(c.send + "ping 9\n");
+    ASSERT_TRUE(engine.WaitFor("pong 9\n", kReplyTimeoutMs)) << engine.Output();
+    const std::string after = engine.Output().substr(movesBefore);
+    EXPECT_FALSE(Contains(after, "Illegal move")) << after;
+    EXPECT_FALSE(Contains(after, "Error")) << after;
+    if (c.engineMoves) {
+      ASSERT_TRUE(Contains(after, "\nmove ")) << after;
+      EXPECT_TRUE(LegalGame(c.game + " " + LastMove(after))) << after;
+    } else {
+      EXPECT_FALSE(Contains(after, "\nmove ")) << after;
+    }
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
+  }
+  // quit ends the process at once, pondering or not.
+  EngineSession engine(kStrong);
+  ASSERT_TRUE(engine.Started());
+  std::string first, expected;
+  PlayFirstMove(engine, &first, &expected);
+  if (HasFatalFailure()) return;
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0) << engine.Output();
+}
+
+}  // namespace
