@@ -24,7 +24,8 @@ void PrintThinkingLine(int depth, int16_t score, const PathMove* root) {
   if (searchOptions.reportLine != nullptr) {
     const int milliseconds = static_cast<int>((WallClock() - searchRun.searchStartTime) * 1000);
     searchOptions.reportLine(ThinkingLine{depth, searchRun.multiPvLine, score, searchRun.lineBound,
-                                          stats.nodes, milliseconds, root});
+                                          stats.nodes, milliseconds, root,
+                                          searchRun.selectiveDepth});
     return;
   }
   if (!searchOptions.postThinking || searchOptions.silent) return;

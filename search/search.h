@@ -65,6 +65,7 @@ struct ThinkingLine {
   uint64_t nodes;
   int milliseconds;
   const PathMove* line;  // the moves, from the root move on
+  int selectiveDepth;    // 0 when the search does not keep it
 };
 
 // What shapes a search's behaviour and output besides its limits, set by the front end
@@ -122,6 +123,9 @@ struct SearchRun {
   // What the next thinking line reports besides its score: a bound, and which line it is.
   LineBound lineBound = LineBound::kExactLine;
   int multiPvLine = 1;
+  // The deepest ply a line of the search has reached, quiescence included; 0 when the
+  // search does not keep it (the design's search).
+  int selectiveDepth = 0;
   // One line per root move, in the order of the root move list (the refutation lines).
   PathMove* rootPaths[kMaxRootMoves] = {};
 };

@@ -74,6 +74,7 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   // Step 1. The turn's state.
   searchRun.stopSearch = 0;
   searchRun.analysisMateFound = 0;
+  searchRun.selectiveDepth = 0;
   searchRun.searchStartTime = WallClock();
   searchRun.startPly = history.ply;
   searchRun.textForm = MoveTextForm{position.sideToMove, searchOptions.forceMode};

@@ -70,6 +70,7 @@ int Quiesce(int alpha, int beta, int ply) {
   CheckStop();
   if (searchRun.stopSearch) return 0;
   strong.pvLength[ply] = ply;
+  searchRun.selectiveDepth = std::max(searchRun.selectiveDepth, ply);
   if (ply >= kMaxSearchPly) return StrongEvaluate();
 
   // The side to move may stand on its score unless in check, when every evasion counts.

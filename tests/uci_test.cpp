@@ -51,12 +51,13 @@ const Case kCases[] = {
       "option name Search type combo default strong var strong var classic", "uciok", "readyok"}},
     {"SearchesToDepthWithInfoLines",
      "position startpos moves e2e4\ngo depth 4\n",
-     {"info depth 1 score cp -?\\d+ nodes \\d+ nps \\d+ hashfull \\d+ time \\d+ pv( "
-      "[a-h][1-8][a-h][1-8])+",
-      "info depth 4 .*", kBlackMove}},
+     {"info depth 1 seldepth [1-9]\\d* score cp -?\\d+ nodes \\d+ nps \\d+ hashfull \\d+ time "
+      "\\d+ pv( [a-h][1-8][a-h][1-8])+",
+      // The line of depth 4 reaches ply 4 at least.
+      "info depth 4 seldepth ([4-9]|\\d\\d+) .*", kBlackMove}},
     {"MateInOneIsScoredAsMate",
      "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\ngo depth 3\n",
-     {"info depth 1 score mate 1 .* pv d1d8", "bestmove d1d8"}},
+     {"info depth 1 seldepth \\d+ score mate 1 .* pv d1d8", "bestmove d1d8"}},
     {"MatedSideHasNoMove",
      "position fen 7k/5KQ1/8/8/8/8/8/8 b - - 0 1\ngo depth 3\n",
      {"bestmove 0000"}},
@@ -99,8 +100,8 @@ const Case kCases[] = {
       kWhiteMove, "info string go: unknown word 'frobnicate'", kWhiteMove}},
     {"MultiPvGivesSeveralLines",
      "setoption name MultiPV value 3\nposition startpos\ngo depth 3\n",
-     {"info depth 3 multipv 1 .*", "info depth 3 multipv 2 .*", "info depth 3 multipv 3 .*",
-      kWhiteMove}},
+     {"info depth 3 seldepth \\d+ multipv 1 .*", "info depth 3 seldepth \\d+ multipv 2 .*",
+      "info depth 3 seldepth \\d+ multipv 3 .*", kWhiteMove}},
     {"SearchMovesLimitsTheRoot",
      "position startpos\ngo depth 3 searchmoves a2a3 h2h4\n",
      {"bestmove (a2a3|h2h4).*"},

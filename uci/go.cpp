@@ -153,6 +153,7 @@ void ReportLine(const ThinkingLine& line) {
   char part[160];
   snprintf(part, sizeof part, "info depth %d", line.depth);
   text += part;
+  if (line.selectiveDepth > 0) text += " seldepth " + std::to_string(line.selectiveDepth);
   if (uciOptions.multiPv > 1) text += " multipv " + std::to_string(line.multiPv);
   PrintScore(&text, line.score);
   if (line.bound == LineBound::kLowerLine) text += " lowerbound";
