@@ -192,13 +192,7 @@ bool SetUpFenPosition(const char* fen) {
 }
 
 void SizeStrongTable(int megabytes) {
-  // The most entries, a power of two, whose bytes stay within the megabytes given; at
-  // least kLeastTableBits, at most kMostTableBits.
-  const int64_t bytes = int64_t{std::max(megabytes, 1)} << 20;
-  int bits = kLeastTableBits;
-  while (bits < kMostTableBits &&
-         (int64_t{1} << (bits + 1)) * static_cast<int64_t>(StrongTableEntryBytes()) <= bytes)
-    bits++;
+  const int bits = StrongTableBitsFor(megabytes);
   if (bits == settings.strongTableBits) return;
   settings.strongTableBits = bits;
   ReleaseStrongTable();

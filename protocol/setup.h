@@ -28,10 +28,6 @@ void PlacePieceText(const char* text);
 // True when each side has exactly one king and the opponent of `mover` is not in
 // check; otherwise prints the error line.
 bool PositionIsPlayable(int mover);
-// Index bits of the strong table that the memory command may choose: 2^15 entries (the
-// one that fits in 1 MB) to 2^28.
-constexpr int kLeastTableBits = 15;
-constexpr int kMostTableBits = 28;
 // The memory command of the strong mode: the strong table of the largest power of two
 // entries whose bytes fit in `megabytes` (1 MB for less), allocated and cleared now when
 // its size changes.

@@ -63,6 +63,15 @@ size_t StrongTableEntryBytes() {
   return sizeof(StrongEntry);
 }
 
+int StrongTableBitsFor(int megabytes) {
+  const int64_t bytes = int64_t{std::max(megabytes, 1)} << 20;
+  int bits = kLeastTableBits;
+  while (bits < kMostTableBits &&
+         (int64_t{1} << (bits + 1)) * static_cast<int64_t>(sizeof(StrongEntry)) <= bytes)
+    bits++;
+  return bits;
+}
+
 void PrepareStrongTable() {
   EnsureTable();
 }

@@ -50,6 +50,13 @@ void PrepareStrongTable();
 // The bytes of one entry of the strong search's table, which a table size in megabytes
 // is counted in.
 size_t StrongTableEntryBytes();
+// Index bits of a table the user sizes in megabytes: 2^15 entries at the least, 2^28 at
+// the most.
+constexpr int kLeastTableBits = 15;
+constexpr int kMostTableBits = 28;
+// The index bits of the largest power-of-two table whose entries fit in `megabytes` MB
+// (the least table for less).
+int StrongTableBitsFor(int megabytes);
 // How full the strong search's table is, in thousandths (from a sample of its entries).
 int StrongTablePermill();
 

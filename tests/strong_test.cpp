@@ -242,3 +242,25 @@ TEST(StrongClock, LevelKeepsTheIncrementsFraction) {
   }
   ResetTimeControl();
 }
+
+// A table sized in megabytes (UCI Hash, xboard memory) holds the most entries, a power of
+// two, whose true bytes fit: never more memory than the user gave.
+TEST(StrongTableSize, FitsTheMegabytesGiven) {
+  struct Case {
+    int megabytes;
+    int bits;
+  };
+  ASSERT_EQ(StrongTableEntryBytes(), 24u);
+  const Case cases[] = {{0, kLeastTableBits},     {1, 15}, {16, 19}, {100, 22}, {128, 22},
+                        {1 << 30, kMostTableBits}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.megabytes);
+    const int bits = StrongTableBitsFor(c.megabytes);
+    EXPECT_EQ(bits, c.bits);
+    if (c.megabytes >= 1 && bits < kMostTableBits) {
+      const uint64_t limit = uint64_t{static_cast<uint32_t>(c.megabytes)} << 20;
+      EXPECT_LE((uint64_t{1} << bits) * StrongTableEntryBytes(), limit);
+      EXPECT_GT((uint64_t{2} << bits) * StrongTableEntryBytes(), limit);
+    }
+  }
+}

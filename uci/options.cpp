@@ -16,10 +16,13 @@ UciCaps uciCaps;
 
 void ResetUciOptions() {
   uciOptions = UciOptions{};
+  // The strong table of the default Hash, counted in its true entry size.
+  settings.strongTableBits = StrongTableBitsFor(HashMegabytes());
 }
 
-// The strong table has 2^(hashBits + 1) entries of 16 bytes: hashBits 15 is 1 MB. The
-// design's table grows with it (40 bytes an entry), so the top is kept modest.
+// The megabytes of Hash follow the design's table bits (hashBits 15 is 1 MB), which grow
+// with it (40 bytes an entry), so the top is kept modest; the strong table gets the most
+// entries that fit in those megabytes.
 constexpr int kMegabyteHashBits = 15;
 constexpr int kMaxHashMegabytes = 128;
 constexpr int kMaxMultiPv = 64;
@@ -67,6 +70,7 @@ static void SetHash(int megabytes) {
   int bits = kMegabyteHashBits;
   while ((2 << (bits - kMegabyteHashBits)) <= megabytes) bits++;
   settings.hashBits = std::min(bits, uciCaps.maxHashBits);
+  settings.strongTableBits = StrongTableBitsFor(megabytes);
   ReleaseStrongTable();
   uciOptions.freshTables = true;
 }
