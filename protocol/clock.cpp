@@ -12,6 +12,7 @@
 #include "protocol/input.h"
 #include "protocol/session.h"
 #include "search/search.h"
+#include "strong/timeshare.h"
 
 TimeControl timeControl;
 TurnBudget turnBudget;
@@ -164,9 +165,9 @@ void StartStrongTurnClock() {
     const int movesToGo = timeControl.movesPerSession > 0 && timeControl.movesLeft > 0
                               ? std::min(timeControl.movesLeft, 40)
                               : 30;
-    const int64_t share = left / (movesToGo + 2) + int64_t{timeControl.incrementMs} * 3 / 4;
-    hard = std::min(share * 3, left / 4);
-    soft = std::min(share * 6 / 10, hard);
+    const StrongTurnTime turn = StrongClockShare(left, timeControl.incrementMs, movesToGo);
+    soft = turn.soft;
+    hard = turn.hard;
   } else if (turnBudget.timeBudget == kDepthOnlyBudget) {
     soft = hard = kDepthOnlyBudget;
   } else {

@@ -20,6 +20,7 @@
 #include "eval/leaf.h"
 #include "search/search.h"
 #include "strong/table.h"
+#include "strong/timeshare.h"
 #include "uci/input.h"
 #include "uci/options.h"
 #include "uci/position.h"
@@ -85,9 +86,10 @@ void Budget(const GoLimits& go, int side) {
     const int own = go.time[side] >= 0 ? side : 1 - side;
     const int64_t left = std::max<int64_t>(go.time[own] - overhead, 1);
     const int64_t movesToGo = go.movesToGo > 0 ? std::min<int64_t>(go.movesToGo, 40) : 30;
-    const int64_t share = left / (movesToGo + 2) + std::max<int64_t>(go.increment[own], 0) * 3 / 4;
-    hard = std::max<int64_t>(std::min(share * 3, left / 4), 1);
-    soft = std::max<int64_t>(std::min(share * 6 / 10, hard), 1);
+    const StrongTurnTime turn =
+        StrongClockShare(left, std::max<int64_t>(go.increment[own], 0), movesToGo);
+    hard = std::max<int64_t>(turn.hard, 1);
+    soft = std::max<int64_t>(turn.soft, 1);
   }
   hard = std::min<int64_t>(hard, uciCaps.maxMoveMilliseconds);
   soft = std::min(soft, hard);
