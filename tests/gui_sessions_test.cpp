@@ -9,8 +9,10 @@
 
 #include "blackbox.h"
 #include "engine/board.h"
+#include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movetext.h"
+#include "protocol/session.h"
 #include "search/game.h"
 
 namespace {
@@ -30,21 +32,31 @@ std::vector<std::string> MoveLines(const std::string& output) {
   return moves;
 }
 
-// True when `coordinates` is a legal move of the position `fen`.
-bool IsLegalIn(const std::string& fen, const std::string& coordinates) {
+// True when the moves of `game`, in coordinates, can be played one after another from the
+// position `fen`.
+bool IsLegalGame(const std::string& fen, const std::vector<std::string>& game) {
   char error[128];
   if (!SetupFromFen(fen.c_str(), error, sizeof error)) return false;
-  Move* list = nullptr;
-  int count = 0;
-  GenerateMoves(&list, &count);
-  bool found = false;
-  for (int i = 0; i < count; i++) {
-    char text[kCoordinateTextSize];
-    FormatCoordinateText(list[i], text);
-    found |= coordinates == text;
+  for (const std::string& coordinates : game) {
+    Move* list = nullptr;
+    int count = 0;
+    GenerateMoves(&list, &count);
+    Move found{};
+    for (int i = 0; i < count; i++) {
+      char text[kCoordinateTextSize];
+      FormatCoordinateText(list[i], text);
+      if (coordinates == text) found = list[i];
+    }
+    if (count > 0) FreeMoveList(list);
+    if (found.from == 0) return false;
+    MakeMove(found, OwnTextForm());
   }
-  if (count > 0) FreeMoveList(list);
-  return found;
+  return true;
+}
+
+// True when `coordinates` is a legal move of the position `fen`.
+bool IsLegalIn(const std::string& fen, const std::string& coordinates) {
+  return IsLegalGame(fen, {coordinates});
 }
 
 // The error lines of the output, in order.
@@ -109,6 +121,45 @@ TEST(GuiSessions, KnightsPlaysWhiteWithoutNew) {
   // Knights sends no protover and no post, and reads the moves of thinking lines as the
   // user's own: it gets none.
   EXPECT_TRUE(ThinkingLines(run.output).empty()) << run.output;
+}
+
+// Knights sends its difficulty (depth, sd, memory) when the engine moves first and again
+// whenever the level is changed during a game: in both modes each reply is a move of the
+// game Knights shows, the table set up anew by memory leaving the game as it was.
+TEST(GuiSessions, KnightsLevelChangedDuringAGame) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"-strong"}}) {
+    SCOPED_TRACE(arguments.empty() ? "default mode" : "strong mode");
+    const EngineRun run = ReplayToEngine(Session("knights-levels.txt"), 0.3, 60, arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ErrorLines(run.output), std::vector<std::string>(3, "Error (unknown command): depth"))
+        << run.output;
+    const std::vector<std::string> moves = MoveLines(run.output);
+    ASSERT_EQ(moves.size(), 3u) << run.output;
+    EXPECT_TRUE(IsLegalGame(kStartFen, {moves[0], "e7e5", moves[1], "d7d6", moves[2]}))
+        << run.output;
+  }
+}
+
+// PyChess below its top strength sends sd with the strength, and in a timed game a clock of
+// its own for the engine: in both modes the depth holds through level, time and setboard.
+TEST(GuiSessions, PyChessStrengthCapsTheDepth) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"-strong"}}) {
+    SCOPED_TRACE(arguments.empty() ? "default mode" : "strong mode");
+    const EngineRun run = ReplayToEngine(Session("pychess-strength.txt"), 0.3, 60, arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(ErrorLines(run.output).empty()) << run.output;
+    const std::vector<std::string> moves = MoveLines(run.output);
+    ASSERT_EQ(moves.size(), 1u) << run.output;
+    EXPECT_TRUE(IsLegalGame("rnbqkbnr/ppp1pppp/8/3p4/7P/8/PPPPPPP1/RNBQKBNR w KQkq - 0 2",
+                            {"g2g4", moves[0]}))
+        << moves[0];
+    const std::vector<Thinking> lines = ThinkingLines(run.output);
+    ASSERT_FALSE(lines.empty()) << run.output;
+    ExpectCoordinateLines(lines);
+    for (const Thinking& line : lines) EXPECT_LE(line.depth, 8) << line.moves;
+  }
 }
 
 TEST(GuiSessions, ScidAnalysisShowsLinesAndNoMove) {
