@@ -106,7 +106,7 @@ struct SearchStats {
   uint64_t illegalTableMoves;
 };
 
-extern SearchStats stats;
+extern TORVANE_PER_THREAD SearchStats stats;
 
 // What the searches of one turn share while they run; SearchRoot sets it up.
 struct SearchRun {
@@ -129,7 +129,7 @@ struct SearchRun {
   // One line per root move, in the order of the root move list (the refutation lines).
   PathMove* rootPaths[kMaxRootMoves] = {};
 };
-extern SearchRun searchRun;
+extern TORVANE_PER_THREAD SearchRun searchRun;
 // Back to the state before any search (the lines of an earlier search must have been freed).
 void ResetSearchRun();
 

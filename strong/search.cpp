@@ -15,7 +15,7 @@
 #include "strong/state.h"
 #include "strong/table.h"
 
-StrongSearch strong;
+TORVANE_PER_THREAD StrongSearch strong{};
 
 namespace {
 

@@ -28,4 +28,4 @@ struct StrongSearch {
   uint8_t reductions[64][64];
   bool reductionsReady = false;
 };
-extern StrongSearch strong;
+extern TORVANE_PER_THREAD StrongSearch strong;
