@@ -79,6 +79,8 @@ struct SearchOptions {
   bool silent;          // nothing printed at all (tools)
   // Lines wanted, best first (the strong search; the design's gives one).
   int multiPv = 1;
+  // Search threads sharing the table (the strong search; the design's runs one).
+  int threads = 1;
   // When set, thinking lines go here instead of out in the design's form; nothing else is
   // printed when the search is silent too.
   void (*reportLine)(const ThinkingLine& line) = nullptr;
@@ -126,6 +128,9 @@ struct SearchRun {
   // The deepest ply a line of the search has reached, quiescence included; 0 when the
   // search does not keep it (the design's search).
   int selectiveDepth = 0;
+  // Nodes that other search threads have counted, which the thinking lines add to this
+  // thread's (the strong search's helpers; 0 otherwise).
+  uint64_t otherThreadNodes = 0;
   // One line per root move, in the order of the root move list (the refutation lines).
   PathMove* rootPaths[kMaxRootMoves] = {};
 };

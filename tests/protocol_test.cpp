@@ -180,9 +180,9 @@ TEST(EngineName, SaysStrongOnlyInTheStrongMode) {
   strong.replace(strong.find(banner), banner.size(), "\nTorvane chess engine v1.40 QT strong\n");
   strong.replace(strong.find(myname), myname.size(),
                  "feature myname=\"Torvane 1.40 QT strong by the Torvane developers\"\n");
-  // The strong mode offers ping.
+  // The strong mode offers ping, and threads.
   const std::string noPing = "feature ping=0\n";
-  strong.replace(strong.find(noPing), noPing.size(), "feature ping=1\n");
+  strong.replace(strong.find(noPing), noPing.size(), "feature ping=1\nfeature smp=1\n");
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
