@@ -7,12 +7,12 @@
 #include <cstring>
 #include <initializer_list>
 
-TORVANE_PER_THREAD Position position;
+TORVANE_PER_THREAD Position position{};
 PieceLetters textLetters;
-TORVANE_PER_THREAD GameHistory history;
-TORVANE_PER_THREAD EngineCounters counters;
+TORVANE_PER_THREAD GameHistory history{};
+TORVANE_PER_THREAD EngineCounters counters{};
 PieceWeights pieceWeights;
-TORVANE_PER_THREAD BlockStore blockStore;
+TORVANE_PER_THREAD BlockStore blockStore{};
 
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t orthogonalOffsets[4] = {16, -16, 1, -1};

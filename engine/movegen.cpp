@@ -10,7 +10,7 @@
 
 #include "engine/attacks.h"
 
-TORVANE_PER_THREAD Generation generation;
+TORVANE_PER_THREAD Generation generation{};
 
 namespace {
 
