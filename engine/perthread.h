@@ -11,6 +11,8 @@
 #define TORVANE_PER_THREAD
 constexpr int kMostSearchThreads = 1;
 #else
-#define TORVANE_PER_THREAD constinit thread_local
+// Every program links the engine statically: its thread-local records are the program's
+// own, reached at a fixed offset from the thread pointer (the local-exec model).
+#define TORVANE_PER_THREAD __attribute__((tls_model("local-exec"))) constinit thread_local
 constexpr int kMostSearchThreads = 256;
 #endif
