@@ -101,6 +101,7 @@ StrongBenchResult RunStrongBench(int depth, void (*progress)(const StrongBenchLi
     line.seconds = WallClock() - start;
     line.nodes = stats.nodes + sharedSearch.helperNodes.load(std::memory_order_relaxed);
     result.nodes += line.nodes;
+    result.mainNodes += stats.nodes;
     result.seconds += line.seconds;
     if (progress != nullptr) progress(line);
   }

@@ -30,6 +30,9 @@ struct StrongBenchResult {
   int count;
   StrongBenchLine lines[kStrongBenchPositions];
   uint64_t nodes;
+  // The main thread's share of the nodes (all of them on one thread): the work on the way
+  // to the depth, which the helpers' table entries shorten.
+  uint64_t mainNodes;
   double seconds;
 };
 

@@ -4,7 +4,8 @@
 // tools/compare-nps measures it alike.
 // Usage: torvane-strongbench [--threads N] [depth]
 // With --threads (the time to the depth with helper threads beside the main one) it also
-// prints Threads: and Milliseconds:; its node count is then no signature.
+// prints Threads:, Milliseconds: and the main thread's nodes; its node count is then no
+// signature.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   if (threads > 0) {
     printf("Threads: %d\n", threads);
     printf("Milliseconds: %d\n", static_cast<int>(result.seconds * 1000));
+    printf("Main thread nodes: %" PRIu64 "\n", result.mainNodes);
   }
   printf("Nodes: %" PRIu64 "\n", result.nodes);
   printf("NPS: %" PRIu64 "\n", StrongBenchSpeed(result));
