@@ -109,7 +109,7 @@ TEST(CommandReplies, EachCommandAnswersAsItShould) {
       {"quiet commands", kCountedGame,
        "whispered hi\nheardkibitz hi\nheardshout hi\nheardsshout hi\nrating 2000 1800\n"
        "otim 100\nrandom\ncomputer\neasy\nhard\naccepted done\nrejected x\n.\nresult 1-0\n"
-       "force\nwhite\nst 5\ntime 100\nlevel 40 5 0\nmemory 64\n?\n",
+       "force\nwhite\nst 5\ntime 100\nlevel 40 5 0\nmemory 64\ncores 4\n?\n",
        ""},
       {"unknown words after a counted move", kCountedGame, "hint\nbk\nusermove e2e4\n",
        "Error (unknown command): hint\nError (unknown command): bk\n"
