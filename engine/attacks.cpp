@@ -3,7 +3,7 @@
 // enemy slider of their kind.
 #include "engine/attacks.h"
 
-CheckAnalysis checks;
+TORVANE_PER_THREAD CheckAnalysis checks{};
 
 // Records a checker. Only two fit; a third (possible only in an illegal set-up) is
 // counted so that the generators see the position as hopeless, but not stored.

@@ -18,7 +18,7 @@ struct CheckAnalysis {
   // The squares of the pinned pieces: where pinDirection is not 0.
   uint64_t pinnedBits;
 };
-extern CheckAnalysis checks;
+extern TORVANE_PER_THREAD CheckAnalysis checks;
 
 // Finds the pieces checking the side to move and its pinned pieces.
 void AnalyseChecks();

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <initializer_list>
 
-Position position;
+TORVANE_PER_THREAD Position position{};
 PieceLetters textLetters;
-GameHistory history;
-EngineCounters counters;
+TORVANE_PER_THREAD GameHistory history{};
+TORVANE_PER_THREAD EngineCounters counters{};
 PieceWeights pieceWeights;
-BlockStore blockStore;
+TORVANE_PER_THREAD BlockStore blockStore{};
 
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t orthogonalOffsets[4] = {16, -16, 1, -1};
@@ -21,10 +21,15 @@ const int16_t diagonalOffsets[4] = {17, 15, -15, -17};
 Geometry geometry;
 Masks masks;
 
+namespace {
+// One for the process, set once at start-up before any search thread runs.
+void (*allocationFailureHandler)() = nullptr;
+}  // namespace
+
 void* AllocateOrDie(size_t bytes) {
   void* block = malloc(bytes);
   if (block == nullptr) {
-    if (blockStore.allocationFailureHandler != nullptr) blockStore.allocationFailureHandler();
+    if (allocationFailureHandler != nullptr) allocationFailureHandler();
     abort();
   }
   return block;
@@ -36,7 +41,7 @@ void ResetAllocationCounters() {
 }
 
 void SetAllocationFailureHandler(void (*handler)()) {
-  blockStore.allocationFailureHandler = handler;
+  allocationFailureHandler = handler;
 }
 
 void* TakeBlock(size_t words) {

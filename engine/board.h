@@ -1,9 +1,11 @@
-// The single global position: board, piece lists, sums, game history, move tables,
+// The position (one a search thread): board, piece lists, sums, game history, move tables,
 // piece letters, the piece-square selector and the block allocator.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/perthread.h"
 
 using Square = uint16_t;
 using Piece = uint8_t;
@@ -141,14 +143,14 @@ struct Position {
   // kept by make/unmake in test builds only, for the consistency check).
   int16_t pieceSquareDrift[2];
 };
-extern Position position;
+extern TORVANE_PER_THREAD Position position;
 // The letter of each piece code in move texts and the diagram ('#' for no piece);
 // filled once by InitPieceLetters.
 struct PieceLetters {
   char pieceLetters[256];
 };
 extern PieceLetters textLetters;
-extern GameHistory history;
+extern TORVANE_PER_THREAD GameHistory history;
 // Counts of the move lists and line nodes held, and of the generator's work.
 struct EngineCounters {
   uint16_t allocatedMoveLists;
@@ -156,7 +158,7 @@ struct EngineCounters {
   uint64_t generatorCalls;
   uint64_t generatedMoves;
 };
-extern EngineCounters counters;
+extern TORVANE_PER_THREAD EngineCounters counters;
 
 // The material value of each piece code and the piece-square table of each colour and
 // kind (0 pawn .. 5 king) that the running sums are kept with. The evaluation fills
@@ -286,15 +288,14 @@ constexpr size_t kRecycledWords = 260;
 struct BlockStore {
   // The blocks waiting for a request of their size, each holding the next one's address.
   void* waitingBlocks[kRecycledWords + 1];
-  // Called when the heap has no memory left; set by the program (which reports the
-  // failure and ends the process there) and must not return. Without one the process
-  // aborts.
-  void (*allocationFailureHandler)();
 };
-extern BlockStore blockStore;
+extern TORVANE_PER_THREAD BlockStore blockStore;
 
 // malloc that never returns null: see allocationFailureHandler.
 void* AllocateOrDie(size_t bytes);
+// Sets what AllocateOrDie calls, in any thread, when the heap has no memory left: set by
+// the program (which reports the failure and ends the process there), it must not
+// return. Without one the process aborts.
 void SetAllocationFailureHandler(void (*handler)());
 void* TakeBlock(size_t words);
 void GiveBackBlock(void* block, size_t words);

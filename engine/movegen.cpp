@@ -10,7 +10,7 @@
 
 #include "engine/attacks.h"
 
-Generation generation;
+TORVANE_PER_THREAD Generation generation{};
 
 namespace {
 

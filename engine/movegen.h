@@ -14,7 +14,7 @@ struct Generation {
   // 1 when the last plain pawn move a generator produced was a promotion.
   int promotionGenerated;
 };
-extern Generation generation;
+extern TORVANE_PER_THREAD Generation generation;
 
 // All legal moves of the side to move. With no moves, *count is 0 and *list is
 // untouched; otherwise *list is a new block the caller releases with FreeMoveList.

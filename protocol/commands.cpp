@@ -2,6 +2,7 @@
 // move rule for every word the table does not take.
 #include "protocol/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,8 @@ bool Protover() {
   printf("feature setboard=1\n");
   // Only the strong mode offers ping: the default mode's features stay as they were.
   printf("feature ping=%d\n", settings.strongMode ? 1 : 0);
+  // Nor threads: the default mode announces no smp feature, and its cores changes nothing.
+  if (settings.strongMode) printf("feature smp=1\n");
   printf("feature ics=1\n");
   printf("feature memory=1\n");
   printf("feature name=1\n");
@@ -123,6 +126,15 @@ bool Memory() {
   int megabytes = 0;
   if (settings.strongMode && ReadNumbers(AfterWord(input.inputLine, "memory"), &megabytes, 1) == 1)
     SizeStrongTable(megabytes);
+  return true;
+}
+
+bool Cores() {
+  // The strong search's threads, within what this build runs; a line without a number or
+  // the default mode changes nothing.
+  int count = 0;
+  if (settings.strongMode && ReadNumbers(AfterWord(input.inputLine, "cores"), &count, 1) == 1)
+    modes.searchThreads = std::clamp(count, 1, kMostSearchThreads);
   return true;
 }
 
@@ -340,6 +352,7 @@ constexpr Command kCommands[] = {
     {"undo", Undo, Scope::kGame},          // takes back the given number of plies, or one
     {"remove", Remove, Scope::kGame},      // takes back two plies
     {"ping", Ping, Scope::kAny},           // answers pong with the number
+    {"cores", Cores, Scope::kAny},         // the strong search's threads
     {"name", Name, Scope::kAny},           // the opponent's name
     {"analyze", Analyze, Scope::kGame},    // the engine analyses the side to move
     {"time", Time, Scope::kGame},          // the engine's clock, which sets the budget

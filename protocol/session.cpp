@@ -71,8 +71,10 @@ MoveTextForm OwnTextForm() {
 }
 
 SearchOptions OwnSearchOptions() {
-  return SearchOptions{modes.analyzeMode != 0,    modes.postThinking != 0, modes.icsMode != 0,
-                       modes.positionEdited != 0, play.forceMode != 0,     false};
+  SearchOptions options{modes.analyzeMode != 0,    modes.postThinking != 0, modes.icsMode != 0,
+                        modes.positionEdited != 0, play.forceMode != 0,     false};
+  options.threads = modes.searchThreads;
+  return options;
 }
 
 void ReportPositionFault() {

@@ -28,6 +28,8 @@ struct Modes {
   int positionEdited = 0;
   // hard (1) or easy (0): whether the strong mode ponders after its move.
   int ponder = 0;
+  // cores: the strong search's threads (the default mode searches with one whatever it says).
+  int searchThreads = 1;
   char opponentName[256] = "";
 };
 extern Modes modes;

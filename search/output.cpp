@@ -24,20 +24,20 @@ void PrintThinkingLine(int depth, int16_t score, const PathMove* root) {
   if (searchOptions.reportLine != nullptr) {
     const int milliseconds = static_cast<int>((WallClock() - searchRun.searchStartTime) * 1000);
     searchOptions.reportLine(ThinkingLine{depth, searchRun.multiPvLine, score, searchRun.lineBound,
-                                          stats.nodes, milliseconds, root,
-                                          searchRun.selectiveDepth});
+                                          stats.nodes + searchRun.otherThreadNodes, milliseconds,
+                                          root, searchRun.selectiveDepth});
     return;
   }
   if (!searchOptions.postThinking || searchOptions.silent) return;
   const int centiseconds = static_cast<int>((WallClock() - searchRun.searchStartTime) * 100);
-  printf("%2d %d %d %" PRIu64 " ", depth, score, centiseconds, stats.nodes);
+  const uint64_t nodes = stats.nodes + searchRun.otherThreadNodes;
+  printf("%2d %d %d %" PRIu64 " ", depth, score, centiseconds, nodes);
   PrintPath(root);
   if (searchOptions.positionEdited && searchRun.analysisMateFound)
     printf(" (%s)", "--> Shortest mate found!");
   printf("\n");
   if (searchOptions.icsMode && depth > 0) {
-    printf("tellics whisper kibitz %2d %d %d %" PRIu64 " ", depth, score, centiseconds,
-           stats.nodes);
+    printf("tellics whisper kibitz %2d %d %d %" PRIu64 " ", depth, score, centiseconds, nodes);
     PrintPath(root);
     printf("\n");
   }

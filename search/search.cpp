@@ -12,8 +12,8 @@
 
 SearchLimits limits = {0, INT_MAX, 96, nullptr};
 SearchOptions searchOptions;
-SearchStats stats;
-SearchRun searchRun;
+TORVANE_PER_THREAD SearchStats stats{};
+TORVANE_PER_THREAD SearchRun searchRun{};
 MoveHistory moveHistory;
 
 void ResetSearchRun() {

@@ -79,6 +79,8 @@ struct SearchOptions {
   bool silent;          // nothing printed at all (tools)
   // Lines wanted, best first (the strong search; the design's gives one).
   int multiPv = 1;
+  // Search threads sharing the table (the strong search; the design's runs one).
+  int threads = 1;
   // When set, thinking lines go here instead of out in the design's form; nothing else is
   // printed when the search is silent too.
   void (*reportLine)(const ThinkingLine& line) = nullptr;
@@ -106,7 +108,7 @@ struct SearchStats {
   uint64_t illegalTableMoves;
 };
 
-extern SearchStats stats;
+extern TORVANE_PER_THREAD SearchStats stats;
 
 // What the searches of one turn share while they run; SearchRoot sets it up.
 struct SearchRun {
@@ -126,10 +128,13 @@ struct SearchRun {
   // The deepest ply a line of the search has reached, quiescence included; 0 when the
   // search does not keep it (the design's search).
   int selectiveDepth = 0;
+  // Nodes that other search threads have counted, which the thinking lines add to this
+  // thread's (the strong search's helpers; 0 otherwise).
+  uint64_t otherThreadNodes = 0;
   // One line per root move, in the order of the root move list (the refutation lines).
   PathMove* rootPaths[kMaxRootMoves] = {};
 };
-extern SearchRun searchRun;
+extern TORVANE_PER_THREAD SearchRun searchRun;
 // Back to the state before any search (the lines of an earlier search must have been freed).
 void ResetSearchRun();
 

@@ -11,6 +11,7 @@
 #include "search/search.h"
 #include "search/ttable.h"
 #include "strong/root.h"
+#include "strong/state.h"
 #include "strong/table.h"
 
 namespace {
@@ -72,7 +73,7 @@ uint64_t StrongBenchSpeed(const StrongBenchResult& result) {
   return static_cast<uint64_t>(static_cast<double>(result.nodes) / result.seconds);
 }
 
-StrongBenchResult RunStrongBench(int depth, void (*progress)(const StrongBenchLine&)) {
+StrongBenchResult RunStrongBench(int depth, void (*progress)(const StrongBenchLine&), int threads) {
   StrongBenchResult result{};
   result.depth = depth;
   FixHashSeed(kKeySeed);
@@ -92,13 +93,15 @@ StrongBenchResult RunStrongBench(int depth, void (*progress)(const StrongBenchLi
     // Step 2. The strong turn's search with a depth and no clock, printing nothing.
     limits = SearchLimits{INT_MAX, INT_MAX, static_cast<int8_t>(depth), nullptr};
     searchOptions = SearchOptions{false, false, false, false, false, true};
+    searchOptions.threads = threads;
     StrongBenchLine& line = result.lines[result.count++];
     line.name = bench.name;
     const double start = WallClock();
     StrongSearchRoot(&line.best, &line.score);
     line.seconds = WallClock() - start;
-    line.nodes = stats.nodes;
+    line.nodes = stats.nodes + sharedSearch.helperNodes.load(std::memory_order_relaxed);
     result.nodes += line.nodes;
+    result.mainNodes += stats.nodes;
     result.seconds += line.seconds;
     if (progress != nullptr) progress(line);
   }

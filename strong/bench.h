@@ -30,6 +30,9 @@ struct StrongBenchResult {
   int count;
   StrongBenchLine lines[kStrongBenchPositions];
   uint64_t nodes;
+  // The main thread's share of the nodes (all of them on one thread): the work on the way
+  // to the depth, which the helpers' table entries shorten.
+  uint64_t mainNodes;
   double seconds;
 };
 
@@ -39,5 +42,8 @@ uint64_t StrongBenchSpeed(const StrongBenchResult& result);
 // Runs the bench to `depth` (1..kMaxDepthLimit) and gives the results. `progress`, when
 // set, is called after each position with its line (a tool prints it as it comes). The
 // keys are drawn from the bench's fixed seed from then on; the hash size is restored, and
-// both tables are freed at the end.
-StrongBenchResult RunStrongBench(int depth, void (*progress)(const StrongBenchLine&) = nullptr);
+// both tables are freed at the end. With more than one of `threads` (the time to a depth
+// with helpers), the counts are no signature: they differ from run to run, and the
+// helpers' nodes count to the nearest 1024.
+StrongBenchResult RunStrongBench(int depth, void (*progress)(const StrongBenchLine&) = nullptr,
+                                 int threads = 1);

@@ -12,11 +12,13 @@
 #include "strong/search.h"
 #include "strong/state.h"
 #include "strong/table.h"
+#include "strong/threads.h"
 
 namespace {
 
 // The principal variation as a line of moves for the thinking line.
 void PrintIteration(int depth, int score) {
+  searchRun.otherThreadNodes = sharedSearch.helperNodes.load(std::memory_order_relaxed);
   PathMove nodes[kMaxSearchPly + 1];
   const int length = strong.pvLength[0];
   for (int i = 0; i < length; i++) {
@@ -67,6 +69,21 @@ void PrintStoppedIteration(int depth, int score, const Move& move) {
   PrintIteration(depth, score);
 }
 
+// A helper thread's search of the root that the main thread searches: deeper and deeper
+// on its own records, printing nothing, until the shared stop or the depth limit.
+void HelperSearch() {
+  // Odd helpers start a ply deeper than the main thread, so that the threads spread over
+  // two depths and fill the table for each other.
+  const int ahead = strong.helperIndex % 2;
+  int previous = 0;
+  for (int depth = 1 + ahead; depth <= limits.depthLimit && depth < kMaxSearchPly; depth++) {
+    strong.rootExcludedCount = 0;
+    const int result = AspirationSearch(depth, previous);
+    if (searchRun.stopSearch) break;
+    if (strong.rootBestFound) previous = result;
+  }
+}
+
 }  // namespace
 
 SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
@@ -79,6 +96,7 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   searchRun.startPly = history.ply;
   searchRun.textForm = MoveTextForm{position.sideToMove, searchOptions.forceMode};
   stats = SearchStats{};
+  sharedSearch.helperNodes.store(0, std::memory_order_relaxed);
   EnsureTable();
   EnsureReductions();
   HalveHistory();
@@ -95,6 +113,9 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
     *bestMove = Move{};
     return report;
   }
+  // Helpers search the same root beside this thread from here on.
+  const int threads = std::clamp(searchOptions.threads, 1, kMostSearchThreads);
+  if (threads > 1) StartHelpers(threads - 1, HelperSearch);
   // Until an iteration has found better, the first move stands.
   Move chosen = list[0];
   int chosenScore = 0;
@@ -144,6 +165,9 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
     if (!searchOptions.analyzeMode && std::abs(chosenScore) >= kMate - depth) break;
     if (ProcessClock() > limits.searchDeadline) break;
   }
+  if (threads > 1) StopHelpers();
+  // The next search, of either kind, counts its own nodes.
+  searchRun.otherThreadNodes = 0;
   *bestMove = chosen;
   *score = static_cast<int16_t>(chosenScore);
   if (SameMove(lineStart, chosen))

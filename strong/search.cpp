@@ -15,7 +15,7 @@
 #include "strong/state.h"
 #include "strong/table.h"
 
-StrongSearch strong;
+TORVANE_PER_THREAD StrongSearch strong{};
 
 namespace {
 
@@ -32,8 +32,14 @@ bool IsRootCandidate(const Move& move) {
 }
 
 // Stops the search at the hard deadline, at the node limit, or when an analysis's command
-// has come.
+// has come; a helper thread when the main thread's search has ended.
 void CheckStop() {
+  if (strong.helperIndex != 0) {
+    if ((stats.nodes & 1023) == 0)
+      sharedSearch.helperNodes.fetch_add(1024, std::memory_order_relaxed);
+    if (sharedSearch.stop.load(std::memory_order_relaxed)) searchRun.stopSearch = 1;
+    return;
+  }
   if ((stats.nodes & 1023) == 0 && ProcessClock() > limits.hardDeadline) searchRun.stopSearch = 1;
   if (limits.nodeLimit != 0 && stats.nodes >= limits.nodeLimit) searchRun.stopSearch = 1;
   if (limits.interrupted != nullptr) PollInterruption();
@@ -134,7 +140,8 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   if (searchRun.stopSearch) return 0;
 
   // Step 2. A stored result deep enough ends a node off the principal variation.
-  const StrongEntry* entry = ProbeEntry();
+  StrongEntry stored;
+  const StrongEntry* entry = ProbeEntry(&stored) ? &stored : nullptr;
   if (entry != nullptr && !pvNode && ply > 0 && entry->depth >= depth) {
     const int score = FromStored(entry->score, ply);
     if (entry->bound == kExactScore || (entry->bound == kLower && score >= beta) ||

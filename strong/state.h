@@ -1,8 +1,9 @@
 // What the strong search keeps between its nodes and its turns (one search thread's
 // record): killers, history, the principal variation, the root's best move, the
-// reduction table.
+// reduction table; and what the search threads of a turn share.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/board.h"
@@ -27,5 +28,17 @@ struct StrongSearch {
   int rootExcludedCount = 0;
   uint8_t reductions[64][64];
   bool reductionsReady = false;
+  // A helper thread (1, 2 ...) searches beside the main thread (0), which alone reads
+  // the clock and the input, prints and gives the move.
+  int helperIndex = 0;
 };
-extern StrongSearch strong;
+extern TORVANE_PER_THREAD StrongSearch strong;
+
+// What the search threads of one turn share besides the table, safe to read while
+// another thread writes it: the stop that the main thread raises when its search ends,
+// and the nodes the helpers have counted.
+struct SharedSearch {
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> helperNodes{0};
+};
+extern SharedSearch sharedSearch;

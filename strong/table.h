@@ -1,5 +1,6 @@
-// The strong search's transposition table: one entry of 16 bytes a slot, mate scores
-// stored relative to the node. The table is shared by the strong search's nodes and turns.
+// The strong search's transposition table: one entry of 24 bytes a slot, mate scores
+// stored relative to the node. The table is shared by the strong search's nodes, turns
+// and threads.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +14,8 @@ constexpr int kMateScore = kMateBound;
 
 enum Bound : uint8_t { kNoBound, kUpper, kLower, kExactScore };
 
-// One table entry: 24 bytes, the key's second half to tell positions apart.
+// A table entry as the search reads it: a copy taken from the shared table.
 struct StrongEntry {
-  uint64_t check;
   Square from;
   Square to;
   Piece promotion;
@@ -25,9 +25,20 @@ struct StrongEntry {
   uint8_t bound;
 };
 
-// The table: 2^(hashBits + 1) entries, allocated at the first search.
+// One slot of the table, 24 bytes: the entry packed in two words, and a lock, the key's
+// second half XORed with both. The search threads read and write slots without a lock of
+// their own, so a slot may hold the words of two different stores; its lock then no longer
+// matches any key and the slot is passed over as empty.
+struct StrongSlot {
+  uint64_t lock;
+  uint64_t moveWord;
+  uint64_t valueWord;
+};
+
+// The table: 2^(hashBits + 1) slots, allocated at the first search and shared by all the
+// search threads (the slots are read and written word by word with relaxed atomics).
 struct StrongTable {
-  StrongEntry* entries = nullptr;
+  StrongSlot* entries = nullptr;
   uint64_t mask = 0;
 };
 extern StrongTable strongTable;
@@ -37,8 +48,9 @@ void EnsureTable();
 // A score as stored at `ply` and back.
 int ToStored(int score, int ply);
 int FromStored(int score, int ply);
-// The entry of the current position, or nullptr when its slot holds another position.
-StrongEntry* ProbeEntry();
+// Copies the entry of the current position into `entry`; false when its slot holds
+// another position, or words of two stores.
+bool ProbeEntry(StrongEntry* entry);
 // Stores a result of the current position found `ply` plies from the root.
 void StoreEntry(int depth, int bound, int score, const Move& move, int ply);
 // Whether `entry` holds `move` as its best move.

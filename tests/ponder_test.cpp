@@ -66,23 +66,26 @@ void PlayFirstMove(EngineSession& engine, std::string* move, std::string* expect
   *expected = found[1];
 }
 
-TEST(StrongXboard, PingIsOfferedInTheStrongModeOnly) {
+TEST(StrongXboard, PingAndThreadsAreOfferedInTheStrongModeOnly) {
   const struct {
     std::vector<std::string> arguments;
-    const char* feature;
-  } cases[] = {{{}, "feature ping=0\n"}, {kStrong, "feature ping=1\n"}};
+    const char* ping;
+    bool smp;
+  } cases[] = {{{}, "feature ping=0\n", false}, {kStrong, "feature ping=1\n", true}};
   for (const auto& c : cases) {
     const EngineRun run = RunEngine("xboard\nprotover 2\nquit\n", c.arguments);
-    EXPECT_TRUE(Contains(run.output, c.feature)) << run.output;
+    EXPECT_TRUE(Contains(run.output, c.ping)) << run.output;
+    EXPECT_EQ(Contains(run.output, "feature smp=1\n"), c.smp) << run.output;
   }
 }
 
 // A pong comes once everything sent before the ping is done: at once when idle, after
-// the move the line before asked for, and at once while pondering or analysing.
+// the move the line before asked for, and at once while pondering or analysing (with
+// helper threads beside the search, which stop with it).
 TEST(StrongXboard, PongsComeInOrder) {
   EngineSession engine(kStrong);
   ASSERT_TRUE(engine.Started());
-  engine.Send("xboard\nprotover 2\nnew\nping 1\n");
+  engine.Send("xboard\nprotover 2\nnew\ncores 2\nping 1\n");
   EXPECT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
   engine.Send("hard\nst 1\ne2e4\nping 2\n");
   ASSERT_TRUE(engine.WaitFor("pong 2\n", kReplyTimeoutMs)) << engine.Output();

@@ -109,7 +109,7 @@ TEST(CommandReplies, EachCommandAnswersAsItShould) {
       {"quiet commands", kCountedGame,
        "whispered hi\nheardkibitz hi\nheardshout hi\nheardsshout hi\nrating 2000 1800\n"
        "otim 100\nrandom\ncomputer\neasy\nhard\naccepted done\nrejected x\n.\nresult 1-0\n"
-       "force\nwhite\nst 5\ntime 100\nlevel 40 5 0\nmemory 64\n?\n",
+       "force\nwhite\nst 5\ntime 100\nlevel 40 5 0\nmemory 64\ncores 4\n?\n",
        ""},
       {"unknown words after a counted move", kCountedGame, "hint\nbk\nusermove e2e4\n",
        "Error (unknown command): hint\nError (unknown command): bk\n"
@@ -180,9 +180,9 @@ TEST(EngineName, SaysStrongOnlyInTheStrongMode) {
   strong.replace(strong.find(banner), banner.size(), "\nTorvane chess engine v1.40 QT strong\n");
   strong.replace(strong.find(myname), myname.size(),
                  "feature myname=\"Torvane 1.40 QT strong by the Torvane developers\"\n");
-  // The strong mode offers ping.
+  // The strong mode offers ping, and threads.
   const std::string noPing = "feature ping=0\n";
-  strong.replace(strong.find(noPing), noPing.size(), "feature ping=1\n");
+  strong.replace(strong.find(noPing), noPing.size(), "feature ping=1\nfeature smp=1\n");
   struct Case {
     const char* name;
     std::vector<std::string> arguments;

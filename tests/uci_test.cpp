@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "engine/perthread.h"
 
 namespace {
 
@@ -39,14 +40,17 @@ const char* const kBlackMove =
 const char* const kWhiteMove =
     "bestmove [a-h][1-4][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?";
 
+// As many threads as the build runs (one where the records cannot be thread-local).
+const std::string kThreadsOption =
+    "option name Threads type spin default 1 min 1 max " + std::to_string(kMostSearchThreads);
+
 const Case kCases[] = {
     {"Handshake",
      "isready\nquit\n",
      {"> ", "id name Torvane 1\\.40 QT strong", "id author the Torvane developers",
       "option name Hash type spin default 16 min 1 max 128", "option name Clear Hash type button",
       "option name Ponder type check default false",
-      "option name MultiPV type spin default 1 min 1 max 64",
-      "option name Threads type spin default 1 min 1 max 1",
+      "option name MultiPV type spin default 1 min 1 max 64", kThreadsOption.c_str(),
       "option name Move Overhead type spin default 30 min 0 max 5000",
       "option name Search type combo default strong var strong var classic", "uciok", "readyok"}},
     {"SearchesToDepthWithInfoLines",
@@ -87,10 +91,10 @@ const Case kCases[] = {
       "info string position refused, the previous one stays: FEN .*",
       "info string position: 'e2e4' where moves was expected", kBlackMove}},
     {"BadOptionsAreReported",
-     "setoption name Hash value lots\nsetoption name Threads value 4\nsetoption name Nope "
+     "setoption name Hash value lots\nsetoption name Threads value 0\nsetoption name Nope "
      "value 1\nsetoption Hash\nsetoption name ponder value maybe\nisready\n",
      {"info string option Hash: value 'lots' refused",
-      "info string option Threads: value '4' refused", "info string unknown option 'Nope'",
+      "info string option Threads: value '0' refused", "info string unknown option 'Nope'",
       "info string setoption needs 'name'.*", "info string option ponder: value 'maybe' refused",
       "readyok"}},
     {"NonsenseGoStillAnswersALegalMove",
@@ -121,6 +125,11 @@ const Case kCases[] = {
      "position startpos\ngo infinite\nisready\nstop\nposition startpos moves e2e4\ngo ponder "
      "wtime 1000 btime 1000\nponderhit\n",
      {"readyok", kWhiteMove, kBlackMove}},
+    {"ThreadsSearchTogether",
+     "setoption name Threads value 3\nposition startpos moves e2e4\ngo depth 8\nposition "
+     "startpos\ngo infinite\nstop\n",
+     {"info depth 8 seldepth \\d+ score cp -?\\d+ nodes \\d+ .*", kBlackMove, kWhiteMove},
+     "info string (?!option Threads).*"},
     {"UnknownCommandsAreReported",
      "xyzzy\nucinewgame\nisready\n",
      {"info string unknown command 'xyzzy'", "readyok"}},

@@ -306,6 +306,7 @@ void GoCommand(const std::string& arguments) {
   }
   request.options = SearchOptions{running.infinite, true, false, false, false, true};
   request.options.multiPv = uciOptions.multiPv;
+  request.options.threads = uciOptions.threads;
   request.options.reportLine = ReportLine;
   if (uciOptions.classic && uciOptions.multiPv > 1)
     printf("info string MultiPV needs the strong search; one line\n");

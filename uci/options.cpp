@@ -39,7 +39,7 @@ void PrintOptions() {
   printf("option name Clear Hash type button\n");
   printf("option name Ponder type check default false\n");
   printf("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
-  printf("option name Threads type spin default 1 min 1 max 1\n");
+  printf("option name Threads type spin default 1 min 1 max %d\n", kMostSearchThreads);
   printf("option name Move Overhead type spin default 30 min 0 max %d\n", kMaxMoveOverhead);
   printf("option name Search type combo default strong var strong var classic\n");
 }
@@ -111,7 +111,8 @@ void SetOptionCommand(const std::string& arguments) {
     valid = ReadSpin(value, 1, kMaxMultiPv, &number);
     if (valid) uciOptions.multiPv = number;
   } else if (key == "threads") {
-    valid = ReadSpin(value, 1, 1, &number);
+    valid = ReadSpin(value, 1, kMostSearchThreads, &number);
+    if (valid) uciOptions.threads = number;
   } else if (key == "move overhead") {
     valid = ReadSpin(value, 0, kMaxMoveOverhead, &number);
     if (valid) uciOptions.moveOverhead = number;

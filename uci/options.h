@@ -7,6 +7,8 @@
 struct UciOptions {
   bool ponder = false;
   int multiPv = 1;
+  // Search threads of the strong search (the classic search runs one).
+  int threads = 1;
   // Milliseconds kept back from every move for the GUI and the pipe.
   int moveOverhead = 30;
   // The design's search (the default xboard mode's) instead of the strong one.
