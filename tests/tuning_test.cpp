@@ -156,6 +156,14 @@ TEST_F(TuningTest, GradientMatchesFiniteDifferences) {
   LossSettings settings;
   settings.k = 1.3;
   settings.resultShare = 0.7;
+  // A prior toward weights some way off, so its pull shows in the slopes.
+  TunedWeights anchor = weights;
+  for (int w = 0; w < kStrongWeightCount; w++) {
+    anchor.mg[w] += w % 7 - 3;
+    anchor.eg[w] -= w % 5 - 2;
+  }
+  settings.prior = 1e-6;
+  settings.anchor = &anchor;
   TunedWeights gradient;
   const double loss = LossGradient(set, weights, settings, &gradient);
   EXPECT_DOUBLE_EQ(loss, Loss(set, weights, settings));

@@ -1,10 +1,11 @@
 // torvane-tune: Texel tuning of every weight of the strong evaluation on a data file of
 // "FEN | score | result" lines (torvane-datagen's). Fits the scale K of the win
 // probability first, then runs Adam on the mean squared error against the results
-// (blended with the search scores by --result-share), printing the error each epoch,
-// and writes the tuned weights as a new strong/weights.inc.
+// (blended with the search scores by --result-share; with --prior P, plus P times the
+// squared distance of each weight from its starting value), printing the error each
+// epoch, and writes the tuned weights as a new strong/weights.inc.
 // Usage: torvane-tune --data FILE [--out FILE] [--epochs N] [--rate R] [--threads N]
-//          [--result-share S] [--k K]
+//          [--result-share S] [--k K] [--prior P]
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace {
 int Usage() {
   fprintf(stderr,
           "usage: torvane-tune --data FILE [--out FILE] [--epochs N] [--rate R] [--threads N]\n"
-          "         [--result-share S] [--k K]\n");
+          "         [--result-share S] [--k K] [--prior P]\n");
   return 2;
 }
 
@@ -60,13 +61,15 @@ int main(int argc, char** argv) {
       loss.threads = atoi(value);
     else if (!strcmp(argv[i], "--result-share"))
       loss.resultShare = atof(value);
+    else if (!strcmp(argv[i], "--prior"))
+      loss.prior = atof(value);
     else if (!strcmp(argv[i], "--k"))
       k = atof(value);
     else
       return Usage();
   }
   if (dataPath == nullptr || epochs < 0 || loss.threads < 1 || loss.resultShare < 0 ||
-      loss.resultShare > 1 || adam.rate <= 0 || k < 0)
+      loss.resultShare > 1 || adam.rate <= 0 || k < 0 || loss.prior < 0)
     return Usage();
 
   // Step 1. The positions' linear forms.
@@ -98,6 +101,8 @@ int main(int argc, char** argv) {
 
   // Step 2. The scale of the win probability, fitted to the current weights.
   TunedWeights weights = WeightsOf(strongWeights);
+  const TunedWeights anchor = weights;
+  loss.anchor = &anchor;
   loss.k = k > 0 ? k : FitScale(set, weights, loss.threads);
   printf("K %.4f error %.6f\n", loss.k, Loss(set, weights, loss));
   fflush(stdout);

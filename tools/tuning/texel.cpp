@@ -34,6 +34,17 @@ double Target(const TuningSet& set, size_t i, const LossSettings& settings) {
          (1 - settings.resultShare) * WinProbability(set.score[i], settings.k);
 }
 
+double PriorLoss(const TunedWeights& weights, const LossSettings& settings) {
+  if (settings.prior == 0 || settings.anchor == nullptr) return 0;
+  double sum = 0;
+  for (int w = 0; w < kStrongWeightCount; w++) {
+    const double mg = weights.mg[w] - settings.anchor->mg[w];
+    const double eg = weights.eg[w] - settings.anchor->eg[w];
+    sum += mg * mg + eg * eg;
+  }
+  return settings.prior * sum;
+}
+
 }  // namespace
 
 bool AddSample(TuningSet& set, const Sample& sample) {
@@ -110,7 +121,7 @@ double Loss(const TuningSet& set, const TunedWeights& weights, const LossSetting
   });
   double total = 0;
   for (double sum : sums) total += sum;
-  return set.Size() ? total / set.Size() : 0;
+  return (set.Size() ? total / set.Size() : 0) + PriorLoss(weights, settings);
 }
 
 double LossGradient(const TuningSet& set, const TunedWeights& weights, const LossSettings& settings,
@@ -152,7 +163,13 @@ double LossGradient(const TuningSet& set, const TunedWeights& weights, const Los
       gradient->eg[w] += parts[part].eg[w] / count;
     }
   }
-  return total / count;
+  if (settings.prior != 0 && settings.anchor != nullptr) {
+    for (int w = 0; w < kStrongWeightCount; w++) {
+      gradient->mg[w] += 2 * settings.prior * (weights.mg[w] - settings.anchor->mg[w]);
+      gradient->eg[w] += 2 * settings.prior * (weights.eg[w] - settings.anchor->eg[w]);
+    }
+  }
+  return total / count + PriorLoss(weights, settings);
 }
 
 double FitScale(const TuningSet& set, const TunedWeights& weights, int threads) {

@@ -45,10 +45,16 @@ double WinProbability(double score, double k);
 
 // What the tuner fits: the mean of (WinProbability(eval) - target)^2, where the target is
 // resultShare * result + (1 - resultShare) * WinProbability(search score).
+// With a prior, prior * (w - anchor)^2 is added for every weight half: a weight that few
+// positions use stays near its anchor (the weights tuning started from) instead of
+// drifting on their noise, and of weights that always move together (a pawn on the
+// seventh rank is nearly always passed) the sum is fitted, not each alone.
 struct LossSettings {
   double k = 1.0;
   double resultShare = 1.0;
   int threads = 1;
+  double prior = 0;  // per centipawn squared
+  const TunedWeights* anchor = nullptr;
 };
 double Loss(const TuningSet& set, const TunedWeights& weights, const LossSettings& settings);
 // The loss and its gradient by every weight's mg and eg.
