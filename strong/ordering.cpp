@@ -85,7 +85,21 @@ int RankMove(const Move& move, const StrongEntry* entry, int ply, bool quiescenc
   const Move* killers = strong.killers[ply];
   if (SameMove(move, killers[0])) return kKillerRank + 1;
   if (SameMove(move, killers[1])) return kKillerRank;
+  if (SameMove(move, CounterMove())) return kCounterMoveRank;
   return strong.historyScore[position.sideToMove][move.from][move.to];
+}
+
+Move CounterMove() {
+  if (history.ply == 0) return Move{};
+  const Move& last = history.historyMove[history.ply - 1];
+  return strong.counterMoves[last.from][last.to];
+}
+
+void SetCounterMove(const Move& move) {
+  if (history.ply == 0) return;
+  const Move& last = history.historyMove[history.ply - 1];
+  // A pass has no squares: nothing refutes it in particular.
+  if (last.from != last.to) strong.counterMoves[last.from][last.to] = move;
 }
 
 // Brings the best-ranked of list[from..count) to `from`.

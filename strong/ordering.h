@@ -6,11 +6,12 @@
 #include "strong/table.h"
 
 // Order of the moves of a node: the table move, winning and even captures and queen
-// promotions by victim then attacker, the killers, quiet moves by history, and the
-// captures that lose material last.
+// promotions by victim then attacker, the killers, the reply that refuted the last move,
+// quiet moves by history, and the captures that lose material last.
 constexpr int kTableMoveRank = 1 << 30;
 constexpr int kGoodCaptureRank = 1 << 28;
 constexpr int kKillerRank = 1 << 27;
+constexpr int kCounterMoveRank = kKillerRank - 1;
 constexpr int kBadCaptureRank = -(1 << 28);
 
 // The exchange value of the piece on a square, by its kind.
@@ -24,6 +25,10 @@ int StaticExchange(const Move& move);
 // The rank of `move` at `ply`: higher is searched first. `entry` is the node's table
 // entry (or nullptr); the quiescence search ranks its captures without the exchange.
 int RankMove(const Move& move, const StrongEntry* entry, int ply, bool quiescence);
+// The quiet move that last refuted the move just played (none after a pass).
+Move CounterMove();
+// Remembers `move` as the refutation of the move just played.
+void SetCounterMove(const Move& move);
 // Brings the best-ranked of list[from..count) to `from`.
 void PickNext(Move* list, int* ranks, int from, int count);
 

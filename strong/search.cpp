@@ -150,20 +150,27 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   }
 
   // Step 3. Far above beta near the horizon, or still above it after passing the move: cut.
+  // A side whose evaluation rose since its last move is pruned less eagerly.
   const int side = position.sideToMove;
   const int staticScore = inCheck ? -kInfinity : StrongEvaluate();
+  strong.staticEval[ply] = staticScore;
+  const bool improving = !inCheck && ply >= 2 && staticScore > strong.staticEval[ply - 2];
   if (!pvNode && !inCheck && depth <= 6 && std::abs(beta) < kMateScore &&
-      staticScore - 85 * depth >= beta)
+      staticScore - 85 * (depth - improving) >= beta)
     return staticScore;
   if (!pvNode && !inCheck && nullAllowed && depth >= 3 && staticScore >= beta &&
       HasPiecesBeyondPawns(side)) {
-    const int reduction = 3 + depth / 4;
+    const int reduction = 3 + depth / 4 + std::min(3, (staticScore - beta) / 200);
     MakeNullMove();
     const int score = -Search(depth - 1 - reduction, -beta, -beta + 1, ply + 1, false);
     UnmakeNullMove();
     if (searchRun.stopSearch) return 0;
     if (score >= beta) return score >= kMateScore ? beta : score;
   }
+
+  // A node of some depth without a table move is likely new: search it a ply less, and
+  // its entry will order the next visit.
+  if (depth >= 4 && (entry == nullptr || entry->from == entry->to)) depth--;
 
   // Step 4. The moves; none is mate or stalemate.
   Move* list = nullptr;
@@ -181,7 +188,9 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   // Near the horizon, quiet moves late in the order or far below alpha are not searched.
   const bool pruneQuiets = !pvNode && !inCheck && depth <= 4 && std::abs(alpha) < kMateScore;
   const bool futile = pruneQuiets && staticScore + 100 + 120 * depth <= alpha;
-  const int lateQuietLimit = 3 + depth * depth;
+  const int lateQuietLimit = improving ? 3 + depth * depth : (3 + depth * depth) / 2;
+  // Near the horizon, a capture that loses material in the exchange is not searched.
+  const bool pruneCaptures = !pvNode && !inCheck && depth <= 5 && std::abs(alpha) < kMateScore;
   Move triedQuiets[kMaxMoves];
   int quietCount = 0;
   int searched = 0;
@@ -193,6 +202,9 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
     if (pruneQuiets && quiet && i > 0 && (futile || quietCount >= lateQuietLimit) &&
         best > -kMateScore)
       continue;
+    if (pruneCaptures && !quiet && i > 0 && best > -kMateScore && ranks[i] < 0 &&
+        StaticExchange(move) < -100 * depth)
+      continue;
     MakeMove(move, searchRun.textForm);
     searched++;
     int score;
@@ -203,7 +215,8 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
       if (depth >= 3 && i >= 3 && quiet && !inCheck && !InCheck()) {
         reduction = strong.reductions[std::min(depth, 63)][std::min(i, 63)];
         if (pvNode) reduction--;
-        if (ranks[i] >= kKillerRank) reduction--;
+        if (!improving) reduction++;
+        if (ranks[i] >= kCounterMoveRank) reduction--;
         reduction = std::clamp(reduction, 0, depth - 2);
       }
       score = -Search(depth - 1 - reduction, -alpha - 1, -alpha, ply + 1, true);
@@ -232,6 +245,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
               killers[1] = killers[0];
               killers[0] = move;
             }
+            SetCounterMove(move);
             AddHistoryScore(move, depth * depth);
             for (int q = 0; q + 1 < quietCount; q++)
               AddHistoryScore(triedQuiets[q], -depth * depth);

@@ -16,6 +16,11 @@ struct StrongSearch {
   Move killers[kMaxSearchPly + 1][2];
   // Quiet moves that caused a cut-off, by colour, from and to; halved each turn.
   int32_t historyScore[2][kSquareLimit][kSquareLimit];
+  // The quiet move that refuted each move, by the refuted move's from and to.
+  Move counterMoves[kSquareLimit][kSquareLimit];
+  // The static evaluation at each ply of the line (-kInfinity in check), to tell whether
+  // the side to move is doing better than two plies before.
+  int staticEval[kMaxSearchPly + 1];
   Move pv[kMaxSearchPly + 1][kMaxSearchPly + 1];
   int pvLength[kMaxSearchPly + 1];
   // The best root move of the iteration under way, and its score.
