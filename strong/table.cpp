@@ -14,9 +14,16 @@ void EnsureTable() {
   if (strongTable.entries != nullptr) return;
   // 2^(hashBits + 1) entries (24 MB at the default size), unless the xboard memory
   // command chose the size.
-  const int bits = settings.strongTableBits != 0 ? settings.strongTableBits : settings.hashBits + 1;
+  int bits = settings.strongTableBits != 0 ? settings.strongTableBits : settings.hashBits + 1;
+  // A size beyond what the machine gives (memory 6000 on a small machine) is halved until
+  // it fits: a smaller table plays on, where a failed one would end the process.
+  void* block = nullptr;
+  while (bits > kLeastTableBits &&
+         (block = malloc((uint64_t{1} << bits) * sizeof(StrongSlot))) == nullptr)
+    bits--;
   const uint64_t entries = uint64_t{1} << bits;
-  strongTable.entries = static_cast<StrongSlot*>(AllocateOrDie(entries * sizeof(StrongSlot)));
+  if (block == nullptr) block = AllocateOrDie(entries * sizeof(StrongSlot));
+  strongTable.entries = static_cast<StrongSlot*>(block);
   std::fill(strongTable.entries, strongTable.entries + entries, StrongSlot{});
   strongTable.mask = entries - 1;
 }
@@ -103,7 +110,7 @@ size_t StrongTableEntryBytes() {
 int StrongTableBitsFor(int megabytes) {
   const int64_t bytes = int64_t{std::max(megabytes, 1)} << 20;
   int bits = kLeastTableBits;
-  while (bits < kMostTableBits &&
+  while (bits < strongTable.mostBits &&
          (int64_t{1} << (bits + 1)) * static_cast<int64_t>(sizeof(StrongSlot)) <= bytes)
     bits++;
   return bits;

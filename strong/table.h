@@ -35,11 +35,19 @@ struct StrongSlot {
   uint64_t valueWord;
 };
 
+// Index bits of a table the user sizes in megabytes: 2^15 entries at the least, 2^28 at
+// the most.
+constexpr int kLeastTableBits = 15;
+constexpr int kMostTableBits = 28;
+
 // The table: 2^(hashBits + 1) slots, allocated at the first search and shared by all the
 // search threads (the slots are read and written word by word with relaxed atomics).
 struct StrongTable {
   StrongSlot* entries = nullptr;
   uint64_t mask = 0;
+  // The largest table a size in megabytes gives; a harness that runs many short sessions
+  // in one process (the fuzzer) lowers it.
+  int mostBits = kMostTableBits;
 };
 extern StrongTable strongTable;
 
@@ -62,10 +70,6 @@ void PrepareStrongTable();
 // The bytes of one entry of the strong search's table, which a table size in megabytes
 // is counted in.
 size_t StrongTableEntryBytes();
-// Index bits of a table the user sizes in megabytes: 2^15 entries at the least, 2^28 at
-// the most.
-constexpr int kLeastTableBits = 15;
-constexpr int kMostTableBits = 28;
 // The index bits of the largest power-of-two table whose entries fit in `megabytes` MB
 // (the least table for less).
 int StrongTableBitsFor(int megabytes);

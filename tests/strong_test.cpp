@@ -2,7 +2,13 @@
 // search's results on positions with one right answer, and the clock of its turns.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "config/settings.h"
@@ -264,3 +270,46 @@ TEST(StrongTableSize, FitsTheMegabytesGiven) {
     }
   }
 }
+
+// A lowered ceiling (the fuzzer's) holds for every size asked.
+TEST(StrongTableSize, TheCeilingHolds) {
+  const int savedMost = strongTable.mostBits;
+  strongTable.mostBits = 17;
+  EXPECT_EQ(StrongTableBitsFor(1 << 30), 17);
+  EXPECT_EQ(StrongTableBitsFor(1), kLeastTableBits);
+  strongTable.mostBits = savedMost;
+}
+
+// The sanitizers reserve far more address space than a limit would leave them.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TORVANE_SANITIZED 1
+#endif
+#endif
+#if defined(__linux__) && !defined(TORVANE_SANITIZED)
+// A table larger than the process may have (memory 6000 on a small machine) is made
+// smaller until it fits, instead of ending the process. The child process gets an
+// address-space limit of a few hundred MB beyond what it has, and asks for 1.5 GB.
+TEST(StrongTableSize, TooLargeATableShrinksToWhatFits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        FILE* status = fopen("/proc/self/statm", "r");
+        unsigned long pages = 0;
+        if (status == nullptr || fscanf(status, "%lu", &pages) != 1) _exit(2);
+        fclose(status);
+        limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (400u << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        settings.strongTableBits = 26;
+        ReleaseStrongTable();
+        PrepareStrongTable();
+        const bool smaller = strongTable.entries != nullptr &&
+                             strongTable.mask < (uint64_t{1} << 26) - 1 &&
+                             strongTable.mask >= (uint64_t{1} << 20) - 1;
+        _exit(smaller ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+#endif

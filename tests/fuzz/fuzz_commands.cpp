@@ -87,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     FixHashSeed(1);
     SetEndProcessHook(CatchEnd);
+    // memory N sets up the strong table at once, so its size is capped here rather than
+    // before each step: a few MB, not the gigabytes a line may ask for.
+    strongTable.mostBits = 17;
     return freopen("/dev/null", "w", stdout) != nullptr;
   }();
   (void)ready;
