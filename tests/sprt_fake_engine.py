@@ -2,13 +2,18 @@
 """A tiny engine for the runner's tests: it plays the first legal move, except for the fault
 its mode asks for, from its second move on.
 
-  sprt_fake_engine.py uci|xboard MODE
-    good     always a legal move
-    illegal  a move that is not legal (a1a1)
-    silent   never answers (a hang)
-    exit     leaves the process (a crash)
-    slow     answers after its clock has run out plus 0.3 s (a time loss)
-    claim    a legal move, then a draw claim that the position does not allow (xboard)
+  sprt_fake_engine.py uci|xboard MODE [TRANSCRIPT]
+    good      always a legal move
+    illegal   a move that is not legal (a1a1)
+    silent    never answers (a hang)
+    exit      leaves the process (a crash)
+    slow      answers after its clock has run out plus 0.3 s (a time loss)
+    claim     a legal move, then a draw claim that the position does not allow (xboard)
+    steady    answers every move after 0.3 s
+    leak      xboard: after `hard`, prints the reply it expects (the first legal one) as a
+              `move` out of turn
+
+TRANSCRIPT is a file that gets every line the engine reads.
 """
 
 import os
@@ -20,7 +25,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from sprtlib.board import START_FEN, Position  # noqa: E402
 
 proto, mode = sys.argv[1], sys.argv[2]
+transcript = open(sys.argv[3], "a", buffering=1) if len(sys.argv) > 3 else None
 pos, moves_made, clock, forced = Position(), 0, 1.0, True
+hard = False  # xboard: pondering on
 
 
 def say(text):
@@ -32,13 +39,15 @@ def answer():
     """The reply to a request for a move, by the mode; None when the engine stays silent."""
     global moves_made, pos
     moves_made += 1
-    faulty = moves_made >= 2 and mode != "good"
+    faulty = moves_made >= 2 and mode in ("illegal", "silent", "exit", "slow", "claim")
     if faulty and mode == "silent":
         return None
     if faulty and mode == "exit":
         sys.exit(0)
     if faulty and mode == "slow":
         time.sleep(clock + 0.3)
+    if mode == "steady":
+        time.sleep(0.3)
     move = "a1a1" if faulty and mode == "illegal" else pos.legal_moves()[0].uci()
     if proto == "xboard":
         if move != "a1a1":
@@ -46,11 +55,15 @@ def answer():
         say(f"move {move}")
         if faulty and mode == "claim":
             say("1/2-1/2 {claiming a repetition that is not there}")
+        if hard and mode == "leak" and pos.legal_moves():
+            say(f"move {pos.legal_moves()[0].uci()}")
         return None
     return f"bestmove {move}"
 
 
 for line in sys.stdin:
+    if transcript:
+        transcript.write(line)
     words = line.split()
     if not words:
         continue
@@ -81,6 +94,8 @@ for line in sys.stdin:
             say("pong " + words[1])
         elif command == "new":
             pos = Position()
+        elif command in ("hard", "easy"):
+            hard = command == "hard"
         elif command == "setboard":
             pos = Position(" ".join(words[1:]))
         elif command == "time":

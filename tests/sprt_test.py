@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Tests of tools/sprt: its statistics against values worked out another way, its move
-generator by perft, its move text, and the faults it finds in small fake engines.
+generator by perft, its move text, the faults it finds in small fake engines, and how it
+lets them ponder.
 
 Run: python3 tests/sprt_test.py (CTest runs it as sprt_runner)."""
 
@@ -21,7 +22,7 @@ sys.path.insert(0, TOOLS)
 from sprtlib import stats  # noqa: E402
 from sprtlib.board import Position, perft  # noqa: E402
 from sprtlib.engines import EngineEntry  # noqa: E402
-from sprtlib.game import Adjudication, Game, TimeControl  # noqa: E402
+from sprtlib.game import Adjudication, Game, TimeControl, tell_result  # noqa: E402
 
 PAIR_POINTS = (0.0, 0.5, 1.0, 1.5, 2.0)
 
@@ -166,9 +167,9 @@ class BoardTest(unittest.TestCase):
 FAKE = os.path.join(HERE, "sprt_fake_engine.py")
 
 
-def fake(proto, mode, name=None):
+def fake(proto, mode, name=None, fields=(), transcript=None):
     return EngineEntry([f"name={name or mode}", f"cmd={sys.executable}", f"arg={FAKE}", f"arg={proto}",
-                       f"arg={mode}", f"proto={proto}"])
+                       f"arg={mode}", *([f"arg={transcript}"] if transcript else []), f"proto={proto}", *fields])
 
 
 class FaultTest(unittest.TestCase):
@@ -254,6 +255,43 @@ class FaultTest(unittest.TestCase):
         for text in ("5. Ra1 b1=Q 6. Rxb1", "17. Rc1 cxd1=Q+ 18. Rxd1", "30. Nh3 Qgh4",
                      '[PlyCount "70"]', '[TimeControl "1"]', '[Termination "normal"]'):
             self.assertIn(text, pgn)
+
+
+class PonderTest(unittest.TestCase):
+    def test_pondering(self):
+        # White is the fake under test; black a UCI fake that thinks 0.3 s a move, time for
+        # what white sends after its move to arrive before it is asked again. Both play
+        # their first legal moves; the game is drawn after three moves each at 2+0.
+        # (protocol, mode, fields, how often white was sent each command). `leak` sends
+        # moves out of turn.
+        cases = [("xboard", "leak", ["ponder=1"], {"hard": 1, "easy": 0}),
+                 ("xboard", "good", [], {"hard": 0, "easy": 1})]
+        pos, sans = Position(), []
+        for _ in range(6):
+            move = pos.legal_moves()[0]
+            sans.append(pos.san(move))
+            pos = pos.play(move)
+        for proto, mode, fields, counts in cases:
+            with self.subTest(proto=proto, mode=mode, fields=fields), tempfile.TemporaryDirectory() as tmp:
+                path = os.path.join(tmp, "white.txt")
+                engines = [fake(proto, mode, "white", fields, path).start(), fake("uci", "steady", "black").start()]
+                try:
+                    game = Game(engines[0], engines[1], Position().fen(), TimeControl("2+0"),
+                                Adjudication(max_moves=3), margin=0.05, grace=3.0, abort=threading.Event())
+                    record = game.play()
+                    tell_result(engines, record)
+                finally:
+                    for engine in engines:
+                        engine.quit()
+                with open(path) as text:
+                    sent = [line.strip() for line in text]
+                # The leaked moves stay out of the game.
+                self.assertEqual(record.faults, [])
+                self.assertEqual(record.sans, sans)
+                for command, count in counts.items():
+                    self.assertEqual(sum(line == command or line.startswith(command + " ") for line in sent),
+                                     count, command)
+
 
 if __name__ == "__main__":
     unittest.main()

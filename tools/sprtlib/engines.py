@@ -25,11 +25,13 @@ XBOARD_FEATURES = {
 
 
 class EngineEntry:
-    """How to start an engine: name, command, arguments, protocol, UCI options, directory."""
+    """How to start an engine: name, command, arguments, protocol, UCI options, directory,
+    whether it ponders."""
 
     def __init__(self, text):
         self.name = self.cmd = None
         self.args, self.proto, self.options, self.dir = [], "xboard", {}, None
+        self.ponder = False
         for item in shlex.split(text) if isinstance(text, str) else text:
             key, sep, value = item.partition("=")
             if not sep:
@@ -48,6 +50,10 @@ class EngineEntry:
                 self.proto = value
             elif key == "dir":
                 self.dir = value
+            elif key == "ponder":
+                if value not in ("0", "1"):
+                    raise ValueError(f"ponder must be 0 or 1: {value!r}")
+                self.ponder = value == "1"
             elif key.startswith("option."):
                 self.options[key[len("option."):]] = value
             else:
@@ -98,6 +104,9 @@ class Engine:
             raise EngineFailure("start failure", f"{entry.cmd}: {error}") from None
         threading.Thread(target=self._read, daemon=True).start()
         self.log = []  # the last lines exchanged, for the reports of faults
+        # When the last request for a move began to be written: a move that arrived before
+        # it cannot answer it (a pondering engine's, or one left over).
+        self.asked = 0.0
 
     def _read(self):
         for line in self.proc.stdout:
@@ -244,7 +253,9 @@ class XboardEngine(Engine):
         self.drain()
         self.send("new")
         self.send("force")
-        self.send("easy")
+        # With `hard` the engine thinks on the opponent's time by itself; the runner goes on
+        # as before, only keeping a move sent out of turn out of the game (see answer).
+        self.send("hard" if self.entry.ponder else "easy")
         self.send("post")
         if tc.per_move:
             self.send(f"st {tc.per_move:g}")
@@ -291,18 +302,22 @@ class XboardEngine(Engine):
             self.send(f"otim {max(opp_cs, 1)}")
         if self.forced:
             self.forced = False
+            self.asked = time.monotonic()
             sent_at = self.send("go")
         else:
             for pos, move in unsent[:-1]:
                 self.send(prefix + self._move_text(pos, move))
             pos, move = unsent[-1]
+            self.asked = time.monotonic()
             sent_at = self.send(prefix + self._move_text(pos, move))
         self.sent = len(history) + 1  # the engine's own move will be in the history next
         return sent_at
 
     def answer(self, deadline):
         """The engine's reply to `go`, or None at the deadline. Draw offers and any other
-        lines are passed over: the runner draws games only by the rules or adjudication."""
+        lines are passed over: the runner draws games only by the rules or adjudication. So
+        is a move that came before it was asked for: one sent out of turn, while pondering,
+        would otherwise be played as the engine's next move."""
         score = None
         while True:
             got = self.receive(deadline)
@@ -311,6 +326,8 @@ class XboardEngine(Engine):
             arrived, line = got
             fields = line.split()
             if fields[0] == "move" and len(fields) >= 2:
+                if arrived < self.asked:
+                    continue
                 return Reply(arrived, move=fields[1], score=score)
             if fields[0] == "resign":
                 return Reply(arrived, resign=True, score=score)
