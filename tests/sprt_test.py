@@ -261,14 +261,24 @@ class PonderTest(unittest.TestCase):
     def test_pondering(self):
         # White is the fake under test; black a UCI fake that thinks 0.3 s a move, time for
         # what white sends after its move to arrive before it is asked again. Both play
-        # their first legal moves; the game is drawn after three moves each at 2+0.
-        # (protocol, mode, fields, how often white was sent each command). `leak` sends
-        # moves out of turn.
-        cases = [("xboard", "leak", ["ponder=1"], {"hard": 1, "easy": 0}),
+        # their first legal moves; the game is drawn after three moves each at 2+0, so a
+        # pondering white ponders three times, the last search stopped by the end of the game.
+        # (protocol, mode, fields, how often white was sent each command). `ponder` expects
+        # the reply black plays: hits; `misguess` another: misses; `good` gives no ponder
+        # move and offers no Ponder option; `leak` sends moves out of turn.
+        cases = [("uci", "ponder", ["ponder=1"],
+                  {"setoption name Ponder value true": 1, "go ponder": 3, "ponderhit": 2, "stop": 1}),
+                 ("uci", "misguess", ["ponder=1"],
+                  {"setoption name Ponder value true": 1, "go ponder": 3, "ponderhit": 0, "stop": 3}),
+                 ("uci", "leak", ["ponder=1"], {"go ponder": 3, "ponderhit": 2, "stop": 1}),
+                 ("uci", "ponder", [], {"setoption": 0, "go ponder": 0, "ponderhit": 0, "stop": 0}),
+                 ("uci", "good", ["ponder=1"], {"setoption": 0, "go ponder": 0, "stop": 0}),
+                 ("xboard", "leak", ["ponder=1"], {"hard": 1, "easy": 0}),
                  ("xboard", "good", [], {"hard": 0, "easy": 1})]
-        pos, sans = Position(), []
+        pos, moves_text, sans = Position(), [], []
         for _ in range(6):
             move = pos.legal_moves()[0]
+            moves_text.append(move.uci())
             sans.append(pos.san(move))
             pos = pos.play(move)
         for proto, mode, fields, counts in cases:
@@ -285,12 +295,35 @@ class PonderTest(unittest.TestCase):
                         engine.quit()
                 with open(path) as text:
                     sent = [line.strip() for line in text]
-                # The leaked moves stay out of the game.
+                # The stale moves of stopped searches and the leaked ones stay out of the game.
                 self.assertEqual(record.faults, [])
                 self.assertEqual(record.sans, sans)
                 for command, count in counts.items():
                     self.assertEqual(sum(line == command or line.startswith(command + " ") for line in sent),
                                      count, command)
+                # White answers at once and is charged from `ponderhit` or the real `go`, never
+                # from `go ponder`: less than one of black's 0.3 s moves in all.
+                self.assertGreater(game.clocks["w"], 2.0 - 0.3)
+                for at, line in enumerate(sent):
+                    if line.startswith("go ponder"):
+                        # The position after white's move and the reply it expects ...
+                        searched = sent[at - 1].split()[3:]
+                        played = len(searched) - 1
+                        self.assertEqual(searched[:played], moves_text[:played])
+                        self.assertEqual(searched[-1] == moves_text[played], mode != "misguess")
+                        # ... with the clocks as they stand: black's less by its 0.3 s a move.
+                        words = line.split()
+                        wtime, btime = int(words[words.index("wtime") + 1]), int(words[words.index("btime") + 1])
+                        self.assertGreaterEqual(wtime, 1700)
+                        self.assertLessEqual(btime, 2000 - 300 * (played // 2))
+                    if line == "stop" and sent[at + 1] != "quit":
+                        # A miss: the real position is searched with a plain `go`.
+                        searched = sent[at + 1].split()[3:]
+                        self.assertEqual(searched, moves_text[:len(searched)])
+                        self.assertEqual(len(searched) % 2, 0)
+                        self.assertTrue(sent[at + 2].startswith("go wtime"), sent[at + 2])
+                if counts.get("go ponder"):  # the last ponder search is stopped at the end
+                    self.assertEqual(sent[-2:], ["stop", "quit"])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 """Engine processes and the two protocols the runner speaks to them: xboard (version 2) and
 UCI. An engine object plays one side of one game at a time; the game loop asks it to set up a
-game, to move, and tells it the result. Everything the engine prints that is not protocol
-(banners, prompts, debug output) is skipped.
+game, to move, to ponder after its move, and tells it the result. Everything the engine
+prints that is not protocol (banners, prompts, debug output) is skipped.
 """
 
 import os
@@ -14,7 +14,7 @@ import time
 
 from .board import START_FEN, Position, square_name
 
-STARTUP_TIMEOUT = 10.0  # seconds for uciok, readyok, pong and done=1 after done=0
+STARTUP_TIMEOUT = 10.0  # seconds for uciok, readyok, pong, done=1 after done=0, bestmove after stop
 FEATURE_WAIT = 3.0  # xboard: an engine silent this long after protover has no features
 PROMPT = re.compile(r"^(?:>\s*)+")  # console prompts some engines print before a reply
 XBOARD_FEATURES = {
@@ -161,6 +161,11 @@ class Engine:
             if line is None:
                 self.lines.put((arrived, None))
                 return
+
+    def ponder(self, history, white, own_cs, opp_cs):
+        """Called after the engine's move, while the game goes on (`white`: the engine plays
+        white; the clocks in centiseconds). Where the runner has to start the ponder search,
+        the protocol's class does it."""
 
     def alive(self):
         return self.proc.poll() is None
@@ -352,11 +357,15 @@ class XboardEngine(Engine):
 
 
 class UciEngine(Engine):
-    """An engine speaking UCI."""
+    """An engine speaking UCI. With pondering on, the runner does what a GUI does: after
+    `bestmove X ponder Y` it sends the position after X and Y with `go ponder`; the
+    opponent's move Y is a `ponderhit` (the clock starts then), any other move a `stop`
+    whose bestmove is dropped before the real position is searched."""
 
     def __init__(self, entry):
         super().__init__(entry)
         self.send("uci")
+        offered = set()
         deadline = time.monotonic() + STARTUP_TIMEOUT
         while True:
             got = self.receive(deadline)
@@ -364,10 +373,20 @@ class UciEngine(Engine):
                 raise EngineFailure("start failure", f"{self.name}: no uciok")
             if got[1] == "uciok":
                 break
-        for key, value in entry.options.items():
+            found = re.match(r"option\s+name\s+(.+?)\s+type\s", got[1])
+            if found:
+                offered.add(found.group(1).lower())
+        options = dict(entry.options)
+        # The option tells the engine it will be pondered, so that it can plan its time for
+        # it; an engine without the option is pondered all the same (`go ponder` is UCI's).
+        if entry.ponder and "ponder" in offered and not any(key.lower() == "ponder" for key in options):
+            options["Ponder"] = "true"
+        for key, value in options.items():
             self.send(f"setoption name {key} value {value}")
         self.sync()
         self.fen, self.tc = START_FEN, None
+        self.guess = None  # the reply the engine's last bestmove expects
+        self.pondering = None  # the reply a running ponder search expects
 
     def sync(self):
         self.send("isready")
@@ -379,19 +398,55 @@ class UciEngine(Engine):
         self.sync()
         self.drain()
         self.fen, self.tc = fen, tc
+        self.guess = self.pondering = None
+
+    def _position(self, moves):
+        start = "startpos" if self.fen == START_FEN else f"fen {self.fen}"
+        text = " ".join(move.uci() for move in moves)
+        self.send(f"position {start}" + (f" moves {text}" if text else ""))
+
+    def _limits(self, white, own_cs, opp_cs):
+        if self.tc.per_move:
+            return f"movetime {int(self.tc.per_move * 1000)}"
+        own, opp = max(own_cs * 10, 1), max(opp_cs * 10, 1)
+        wtime, btime = (own, opp) if white else (opp, own)
+        inc = int(round(self.tc.inc * 1000))
+        return f"wtime {wtime} btime {btime} winc {inc} binc {inc}"
+
+    def ponder(self, history, white, own_cs, opp_cs):
+        guess, self.guess = self.guess, None
+        if not self.entry.ponder or guess is None:
+            return
+        before, move = history[-1]
+        reply = before.play(move).parse_move(guess)
+        if reply is None:  # no legal reply to ponder on
+            return
+        self._position([move for _, move in history] + [reply])
+        # The clocks as they stand now are the ones the engine will have when the reply comes.
+        self.send("go ponder " + self._limits(white, own_cs, opp_cs))
+        self.pondering = reply
+
+    def _stop_pondering(self):
+        """Ends the ponder search and drops the move it answers with."""
+        self.pondering = None
+        self.send("stop")
+        self.wait_for(lambda line: line.split()[0] == "bestmove", STARTUP_TIMEOUT, "bestmove after stop")
 
     def go(self, history, white_to_move, own_cs, opp_cs):
-        start = "startpos" if self.fen == START_FEN else f"fen {self.fen}"
-        moves = " ".join(move.uci() for _, move in history)
-        self.send(f"position {start}" + (f" moves {moves}" if moves else ""))
-        if self.tc.per_move:
-            return self.send(f"go movetime {int(self.tc.per_move * 1000)}")
-        own, opp = max(own_cs * 10, 1), max(opp_cs * 10, 1)
-        wtime, btime = (own, opp) if white_to_move else (opp, own)
-        inc = int(round(self.tc.inc * 1000))
-        return self.send(f"go wtime {wtime} btime {btime} winc {inc} binc {inc}")
+        if self.pondering is not None:
+            if history and history[-1][1] == self.pondering:
+                self.pondering = None
+                self.asked = time.monotonic()
+                return self.send("ponderhit")
+            self._stop_pondering()
+        self._position([move for _, move in history])
+        self.asked = time.monotonic()
+        return self.send("go " + self._limits(white_to_move, own_cs, opp_cs))
 
     def answer(self, deadline):
+        """The engine's bestmove, or None at the deadline. A bestmove that came before the
+        request (before `ponderhit`: the engine did not wait for it) is not taken: it would
+        be a move of the ponder search, not one the clock has seen."""
         score = None
         while True:
             got = self.receive(deadline)
@@ -400,6 +455,9 @@ class UciEngine(Engine):
             arrived, line = got
             fields = line.split()
             if fields[0] == "bestmove":
+                if arrived < self.asked:
+                    continue
+                self.guess = fields[3] if len(fields) > 3 and fields[2] == "ponder" else None
                 return Reply(arrived, move=fields[1] if len(fields) > 1 else "(none)", score=score)
             if fields[0] == "info":
                 value = parse_score_line(fields, "uci")
@@ -410,7 +468,14 @@ class UciEngine(Engine):
         self.send("stop")
 
     def game_over(self, result, reason):
-        pass
+        """Stops a ponder search the game's end left running. One that does not stop is a
+        hang: the process is ended, to be started afresh for the next game."""
+        if self.pondering is not None:
+            try:
+                self._stop_pondering()
+            except EngineFailure:
+                self.kill()
+                raise
 
     def restart_each_game(self):
         return False
