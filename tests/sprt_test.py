@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Tests of tools/sprt: its statistics against values worked out another way, its move
-generator by perft, its move text, and the faults it finds in small fake engines.
+generator by perft, its move text, the faults it finds in small fake engines, and how it
+lets them ponder.
 
 Run: python3 tests/sprt_test.py (CTest runs it as sprt_runner)."""
 
@@ -21,7 +22,7 @@ sys.path.insert(0, TOOLS)
 from sprtlib import stats  # noqa: E402
 from sprtlib.board import Position, perft  # noqa: E402
 from sprtlib.engines import EngineEntry  # noqa: E402
-from sprtlib.game import Adjudication, Game, TimeControl  # noqa: E402
+from sprtlib.game import Adjudication, Game, TimeControl, tell_result  # noqa: E402
 
 PAIR_POINTS = (0.0, 0.5, 1.0, 1.5, 2.0)
 
@@ -166,9 +167,9 @@ class BoardTest(unittest.TestCase):
 FAKE = os.path.join(HERE, "sprt_fake_engine.py")
 
 
-def fake(proto, mode, name=None):
+def fake(proto, mode, name=None, fields=(), transcript=None):
     return EngineEntry([f"name={name or mode}", f"cmd={sys.executable}", f"arg={FAKE}", f"arg={proto}",
-                       f"arg={mode}", f"proto={proto}"])
+                       f"arg={mode}", *([f"arg={transcript}"] if transcript else []), f"proto={proto}", *fields])
 
 
 class FaultTest(unittest.TestCase):
@@ -254,6 +255,76 @@ class FaultTest(unittest.TestCase):
         for text in ("5. Ra1 b1=Q 6. Rxb1", "17. Rc1 cxd1=Q+ 18. Rxd1", "30. Nh3 Qgh4",
                      '[PlyCount "70"]', '[TimeControl "1"]', '[Termination "normal"]'):
             self.assertIn(text, pgn)
+
+
+class PonderTest(unittest.TestCase):
+    def test_pondering(self):
+        # White is the fake under test; black a UCI fake that thinks 0.3 s a move, time for
+        # what white sends after its move to arrive before it is asked again. Both play
+        # their first legal moves; the game is drawn after three moves each at 2+0, so a
+        # pondering white ponders three times, the last search stopped by the end of the game.
+        # (protocol, mode, fields, how often white was sent each command). `ponder` expects
+        # the reply black plays: hits; `misguess` another: misses; `good` gives no ponder
+        # move and offers no Ponder option; `leak` sends moves out of turn.
+        cases = [("uci", "ponder", ["ponder=1"],
+                  {"setoption name Ponder value true": 1, "go ponder": 3, "ponderhit": 2, "stop": 1}),
+                 ("uci", "misguess", ["ponder=1"],
+                  {"setoption name Ponder value true": 1, "go ponder": 3, "ponderhit": 0, "stop": 3}),
+                 ("uci", "leak", ["ponder=1"], {"go ponder": 3, "ponderhit": 2, "stop": 1}),
+                 ("uci", "ponder", [], {"setoption": 0, "go ponder": 0, "ponderhit": 0, "stop": 0}),
+                 ("uci", "good", ["ponder=1"], {"setoption": 0, "go ponder": 0, "stop": 0}),
+                 ("xboard", "leak", ["ponder=1"], {"hard": 1, "easy": 0}),
+                 ("xboard", "good", [], {"hard": 0, "easy": 1})]
+        pos, moves_text, sans = Position(), [], []
+        for _ in range(6):
+            move = pos.legal_moves()[0]
+            moves_text.append(move.uci())
+            sans.append(pos.san(move))
+            pos = pos.play(move)
+        for proto, mode, fields, counts in cases:
+            with self.subTest(proto=proto, mode=mode, fields=fields), tempfile.TemporaryDirectory() as tmp:
+                path = os.path.join(tmp, "white.txt")
+                engines = [fake(proto, mode, "white", fields, path).start(), fake("uci", "steady", "black").start()]
+                try:
+                    game = Game(engines[0], engines[1], Position().fen(), TimeControl("2+0"),
+                                Adjudication(max_moves=3), margin=0.05, grace=3.0, abort=threading.Event())
+                    record = game.play()
+                    tell_result(engines, record)
+                finally:
+                    for engine in engines:
+                        engine.quit()
+                with open(path) as text:
+                    sent = [line.strip() for line in text]
+                # The stale moves of stopped searches and the leaked ones stay out of the game.
+                self.assertEqual(record.faults, [])
+                self.assertEqual(record.sans, sans)
+                for command, count in counts.items():
+                    self.assertEqual(sum(line == command or line.startswith(command + " ") for line in sent),
+                                     count, command)
+                # White answers at once and is charged from `ponderhit` or the real `go`, never
+                # from `go ponder`: less than one of black's 0.3 s moves in all.
+                self.assertGreater(game.clocks["w"], 2.0 - 0.3)
+                for at, line in enumerate(sent):
+                    if line.startswith("go ponder"):
+                        # The position after white's move and the reply it expects ...
+                        searched = sent[at - 1].split()[3:]
+                        played = len(searched) - 1
+                        self.assertEqual(searched[:played], moves_text[:played])
+                        self.assertEqual(searched[-1] == moves_text[played], mode != "misguess")
+                        # ... with the clocks as they stand: black's less by its 0.3 s a move.
+                        words = line.split()
+                        wtime, btime = int(words[words.index("wtime") + 1]), int(words[words.index("btime") + 1])
+                        self.assertGreaterEqual(wtime, 1700)
+                        self.assertLessEqual(btime, 2000 - 300 * (played // 2))
+                    if line == "stop" and sent[at + 1] != "quit":
+                        # A miss: the real position is searched with a plain `go`.
+                        searched = sent[at + 1].split()[3:]
+                        self.assertEqual(searched, moves_text[:len(searched)])
+                        self.assertEqual(len(searched) % 2, 0)
+                        self.assertTrue(sent[at + 2].startswith("go wtime"), sent[at + 2])
+                if counts.get("go ponder"):  # the last ponder search is stopped at the end
+                    self.assertEqual(sent[-2:], ["stop", "quit"])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,7 @@
 """Engine processes and the two protocols the runner speaks to them: xboard (version 2) and
 UCI. An engine object plays one side of one game at a time; the game loop asks it to set up a
-game, to move, and tells it the result. Everything the engine prints that is not protocol
-(banners, prompts, debug output) is skipped.
+game, to move, to ponder after its move, and tells it the result. Everything the engine
+prints that is not protocol (banners, prompts, debug output) is skipped.
 """
 
 import os
@@ -14,7 +14,7 @@ import time
 
 from .board import START_FEN, Position, square_name
 
-STARTUP_TIMEOUT = 10.0  # seconds for uciok, readyok, pong and done=1 after done=0
+STARTUP_TIMEOUT = 10.0  # seconds for uciok, readyok, pong, done=1 after done=0, bestmove after stop
 FEATURE_WAIT = 3.0  # xboard: an engine silent this long after protover has no features
 PROMPT = re.compile(r"^(?:>\s*)+")  # console prompts some engines print before a reply
 XBOARD_FEATURES = {
@@ -25,11 +25,13 @@ XBOARD_FEATURES = {
 
 
 class EngineEntry:
-    """How to start an engine: name, command, arguments, protocol, UCI options, directory."""
+    """How to start an engine: name, command, arguments, protocol, UCI options, directory,
+    whether it ponders."""
 
     def __init__(self, text):
         self.name = self.cmd = None
         self.args, self.proto, self.options, self.dir = [], "xboard", {}, None
+        self.ponder = False
         for item in shlex.split(text) if isinstance(text, str) else text:
             key, sep, value = item.partition("=")
             if not sep:
@@ -48,6 +50,10 @@ class EngineEntry:
                 self.proto = value
             elif key == "dir":
                 self.dir = value
+            elif key == "ponder":
+                if value not in ("0", "1"):
+                    raise ValueError(f"ponder must be 0 or 1: {value!r}")
+                self.ponder = value == "1"
             elif key.startswith("option."):
                 self.options[key[len("option."):]] = value
             else:
@@ -98,6 +104,9 @@ class Engine:
             raise EngineFailure("start failure", f"{entry.cmd}: {error}") from None
         threading.Thread(target=self._read, daemon=True).start()
         self.log = []  # the last lines exchanged, for the reports of faults
+        # When the last request for a move began to be written: a move that arrived before
+        # it cannot answer it (a pondering engine's, or one left over).
+        self.asked = 0.0
 
     def _read(self):
         for line in self.proc.stdout:
@@ -152,6 +161,11 @@ class Engine:
             if line is None:
                 self.lines.put((arrived, None))
                 return
+
+    def ponder(self, history, white, own_cs, opp_cs):
+        """Called after the engine's move, while the game goes on (`white`: the engine plays
+        white; the clocks in centiseconds). Where the runner has to start the ponder search,
+        the protocol's class does it."""
 
     def alive(self):
         return self.proc.poll() is None
@@ -244,7 +258,9 @@ class XboardEngine(Engine):
         self.drain()
         self.send("new")
         self.send("force")
-        self.send("easy")
+        # With `hard` the engine thinks on the opponent's time by itself; the runner goes on
+        # as before, only keeping a move sent out of turn out of the game (see answer).
+        self.send("hard" if self.entry.ponder else "easy")
         self.send("post")
         if tc.per_move:
             self.send(f"st {tc.per_move:g}")
@@ -291,18 +307,22 @@ class XboardEngine(Engine):
             self.send(f"otim {max(opp_cs, 1)}")
         if self.forced:
             self.forced = False
+            self.asked = time.monotonic()
             sent_at = self.send("go")
         else:
             for pos, move in unsent[:-1]:
                 self.send(prefix + self._move_text(pos, move))
             pos, move = unsent[-1]
+            self.asked = time.monotonic()
             sent_at = self.send(prefix + self._move_text(pos, move))
         self.sent = len(history) + 1  # the engine's own move will be in the history next
         return sent_at
 
     def answer(self, deadline):
         """The engine's reply to `go`, or None at the deadline. Draw offers and any other
-        lines are passed over: the runner draws games only by the rules or adjudication."""
+        lines are passed over: the runner draws games only by the rules or adjudication. So
+        is a move that came before it was asked for: one sent out of turn, while pondering,
+        would otherwise be played as the engine's next move."""
         score = None
         while True:
             got = self.receive(deadline)
@@ -311,6 +331,8 @@ class XboardEngine(Engine):
             arrived, line = got
             fields = line.split()
             if fields[0] == "move" and len(fields) >= 2:
+                if arrived < self.asked:
+                    continue
                 return Reply(arrived, move=fields[1], score=score)
             if fields[0] == "resign":
                 return Reply(arrived, resign=True, score=score)
@@ -335,11 +357,15 @@ class XboardEngine(Engine):
 
 
 class UciEngine(Engine):
-    """An engine speaking UCI."""
+    """An engine speaking UCI. With pondering on, the runner does what a GUI does: after
+    `bestmove X ponder Y` it sends the position after X and Y with `go ponder`; the
+    opponent's move Y is a `ponderhit` (the clock starts then), any other move a `stop`
+    whose bestmove is dropped before the real position is searched."""
 
     def __init__(self, entry):
         super().__init__(entry)
         self.send("uci")
+        offered = set()
         deadline = time.monotonic() + STARTUP_TIMEOUT
         while True:
             got = self.receive(deadline)
@@ -347,10 +373,20 @@ class UciEngine(Engine):
                 raise EngineFailure("start failure", f"{self.name}: no uciok")
             if got[1] == "uciok":
                 break
-        for key, value in entry.options.items():
+            found = re.match(r"option\s+name\s+(.+?)\s+type\s", got[1])
+            if found:
+                offered.add(found.group(1).lower())
+        options = dict(entry.options)
+        # The option tells the engine it will be pondered, so that it can plan its time for
+        # it; an engine without the option is pondered all the same (`go ponder` is UCI's).
+        if entry.ponder and "ponder" in offered and not any(key.lower() == "ponder" for key in options):
+            options["Ponder"] = "true"
+        for key, value in options.items():
             self.send(f"setoption name {key} value {value}")
         self.sync()
         self.fen, self.tc = START_FEN, None
+        self.guess = None  # the reply the engine's last bestmove expects
+        self.pondering = None  # the reply a running ponder search expects
 
     def sync(self):
         self.send("isready")
@@ -362,19 +398,55 @@ class UciEngine(Engine):
         self.sync()
         self.drain()
         self.fen, self.tc = fen, tc
+        self.guess = self.pondering = None
+
+    def _position(self, moves):
+        start = "startpos" if self.fen == START_FEN else f"fen {self.fen}"
+        text = " ".join(move.uci() for move in moves)
+        self.send(f"position {start}" + (f" moves {text}" if text else ""))
+
+    def _limits(self, white, own_cs, opp_cs):
+        if self.tc.per_move:
+            return f"movetime {int(self.tc.per_move * 1000)}"
+        own, opp = max(own_cs * 10, 1), max(opp_cs * 10, 1)
+        wtime, btime = (own, opp) if white else (opp, own)
+        inc = int(round(self.tc.inc * 1000))
+        return f"wtime {wtime} btime {btime} winc {inc} binc {inc}"
+
+    def ponder(self, history, white, own_cs, opp_cs):
+        guess, self.guess = self.guess, None
+        if not self.entry.ponder or guess is None:
+            return
+        before, move = history[-1]
+        reply = before.play(move).parse_move(guess)
+        if reply is None:  # no legal reply to ponder on
+            return
+        self._position([move for _, move in history] + [reply])
+        # The clocks as they stand now are the ones the engine will have when the reply comes.
+        self.send("go ponder " + self._limits(white, own_cs, opp_cs))
+        self.pondering = reply
+
+    def _stop_pondering(self):
+        """Ends the ponder search and drops the move it answers with."""
+        self.pondering = None
+        self.send("stop")
+        self.wait_for(lambda line: line.split()[0] == "bestmove", STARTUP_TIMEOUT, "bestmove after stop")
 
     def go(self, history, white_to_move, own_cs, opp_cs):
-        start = "startpos" if self.fen == START_FEN else f"fen {self.fen}"
-        moves = " ".join(move.uci() for _, move in history)
-        self.send(f"position {start}" + (f" moves {moves}" if moves else ""))
-        if self.tc.per_move:
-            return self.send(f"go movetime {int(self.tc.per_move * 1000)}")
-        own, opp = max(own_cs * 10, 1), max(opp_cs * 10, 1)
-        wtime, btime = (own, opp) if white_to_move else (opp, own)
-        inc = int(round(self.tc.inc * 1000))
-        return self.send(f"go wtime {wtime} btime {btime} winc {inc} binc {inc}")
+        if self.pondering is not None:
+            if history and history[-1][1] == self.pondering:
+                self.pondering = None
+                self.asked = time.monotonic()
+                return self.send("ponderhit")
+            self._stop_pondering()
+        self._position([move for _, move in history])
+        self.asked = time.monotonic()
+        return self.send("go " + self._limits(white_to_move, own_cs, opp_cs))
 
     def answer(self, deadline):
+        """The engine's bestmove, or None at the deadline. A bestmove that came before the
+        request (before `ponderhit`: the engine did not wait for it) is not taken: it would
+        be a move of the ponder search, not one the clock has seen."""
         score = None
         while True:
             got = self.receive(deadline)
@@ -383,6 +455,9 @@ class UciEngine(Engine):
             arrived, line = got
             fields = line.split()
             if fields[0] == "bestmove":
+                if arrived < self.asked:
+                    continue
+                self.guess = fields[3] if len(fields) > 3 and fields[2] == "ponder" else None
                 return Reply(arrived, move=fields[1] if len(fields) > 1 else "(none)", score=score)
             if fields[0] == "info":
                 value = parse_score_line(fields, "uci")
@@ -393,7 +468,14 @@ class UciEngine(Engine):
         self.send("stop")
 
     def game_over(self, result, reason):
-        pass
+        """Stops a ponder search the game's end left running. One that does not stop is a
+        hang: the process is ended, to be started afresh for the next game."""
+        if self.pondering is not None:
+            try:
+                self._stop_pondering()
+            except EngineFailure:
+                self.kill()
+                raise
 
     def restart_each_game(self):
         return False

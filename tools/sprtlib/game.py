@@ -2,9 +2,10 @@
 every move, ends the game by the rules (or by adjudication when asked) and writes it as PGN.
 
 The clock of a move runs from the moment the last command asking for it (xboard `go` or the
-opponent's move, UCI `go`) has been written to the pipe until the reader thread sees the
-engine's move line. A move that comes later than the time left plus `margin` loses on time;
-the margin allows for pipe and scheduler latency that the engine cannot see.
+opponent's move, UCI `go`, or `ponderhit` when a pondering UCI engine expected the move) has
+been written to the pipe until the reader thread sees the engine's move line, so thinking on
+the opponent's time costs nothing. A move that comes later than the time left plus `margin`
+loses on time; the margin allows for pipe and scheduler latency that the engine cannot see.
 """
 
 import time
@@ -141,6 +142,13 @@ class Game:
             if ended:
                 return ended
             side = self.pos.side
+            if self.history:  # the engine that has just moved may ponder now
+                mover = self.pos.other()
+                try:
+                    self.engines[mover].ponder(self.history, mover == "w", int(self.clocks[mover] * 100),
+                                               int(self.clocks[side] * 100))
+                except EngineFailure as failure:
+                    return self.fault(mover, failure.kind, failure.detail)
             try:
                 failed = self.play_move(side)
             except EngineFailure as failure:
@@ -189,13 +197,16 @@ class Game:
 
 def tell_result(engines, record):
     """Tells the engines still running how the game ended; a dead pipe is ignored here (the
-    process is started again before the next game)."""
+    process is started again before the next game). An engine that does not stop the ponder
+    search the end left running is recorded as a hang, the result standing."""
     for engine in engines:
         try:
             if engine.alive():
                 engine.game_over(record.result, record.reason)
-        except EngineFailure:
-            pass
+        except EngineFailure as failure:
+            if failure.kind == "hang":
+                record.faults.append((engine.name, failure.kind, failure.detail))
+                record.fault_log = engine.log[-12:]
 
 
 def pgn_text(record, tc, site, event):

@@ -30,7 +30,8 @@ def parse_args(argv):
         prog="tools/sprt", formatter_class=argparse.RawDescriptionHelpFormatter,
         description="Plays engines against each other in game pairs and reports Elo and an SPRT.",
         epilog="Engine fields: name=NAME cmd=COMMAND args='ARGS' (or arg=ONE, repeatable) "
-               "proto=xboard|uci dir=DIR option.NAME=VALUE (UCI setoption).\n"
+               "proto=xboard|uci dir=DIR option.NAME=VALUE (UCI setoption) ponder=1 (think on the "
+               "opponent's time).\n"
                "Exit status: 0, 1 when an engine named *torvane* had a fault, 2 on bad usage, "
                "3 when an engine could not be started.")
     parser.add_argument("--engine", action="append", nargs="+", metavar="FIELD=VALUE", required=True,
