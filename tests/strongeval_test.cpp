@@ -188,16 +188,10 @@ TEST_F(StrongEvalTest, BetterPositionsScoreHigher) {
        "a passed pawn beats a blocked one"},
       {"4k3/8/n7/1P6/8/8/8/4K3 w - - 0 1", "4k3/8/1n6/1P6/8/8/8/4K3 w - - 0 1", kPawns,
        "a passer with a free path beats one with a piece in front"},
-      // The own king is as far from the stop square as three times the enemy's distance:
-      // what is left is the passer's rank.
-      {"k7/1b6/1P6/8/4K3/8/8/8 w - - 0 1", "k7/1b6/8/8/4K3/1P6/8/8 w - - 0 1", kPawns,
-       "a blocked passer is worth more the further it has come"},
       {"8/8/8/1P6/8/8/8/K6k w - - 0 1", "8/2k5/8/1P6/8/8/8/K7 w - - 0 1", kPawns,
        "a passer far from the enemy king beats one it catches"},
       {"4k3/pp6/8/8/8/8/PP6/4K3 w - - 0 1", "4k3/pp6/8/8/8/1P6/1P6/4K3 w - - 0 1", kPawns,
        "connected pawns beat doubled isolated ones"},
-      {"4k3/ppp5/8/8/8/8/PPP5/4K3 w - - 0 1", "4k3/ppp5/8/8/8/1P6/PP6/4K3 w - - 0 1", kPawns,
-       "a pawn in front of its own pawn is weaker"},
       {"r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1",
        "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1PPPP/2NP1N2/PPP5/R1BQ1RK1 w - - 0 1", kKingSafety,
        "a king behind its pawn shield beats one whose shield has run forward"},
@@ -206,12 +200,8 @@ TEST_F(StrongEvalTest, BetterPositionsScoreHigher) {
        "a shield pawn one step forward is worth less than at home"},
       {"6k1/5ppp/n7/q7/8/8/5PPP/6K1 w - - 0 1", "6k1/5ppp/8/8/7q/4n3/5PPP/6K1 w - - 0 1",
        kKingSafety, "enemy queen and knight at the king's squares are a danger"},
-      {"4k3/8/8/8/8/8/P7/3RK3 w - - 0 1", "4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", kPieces,
-       "a rook on an open file beats one behind its own pawn"},
       {"4k3/p7/8/8/8/8/8/R3K3 w - - 0 1", "4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", kPieces,
        "a rook on a half-open file beats one behind its own pawn"},
-      {"4k3/7p/8/8/8/8/7P/R3K3 w - - 0 1", "4k3/p7/8/8/8/8/7P/R3K3 w - - 0 1", kPieces,
-       "a rook on an open file beats one on a half-open file"},
       {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 1", "4k3/8/8/8/8/8/8/2BNK3 w - - 0 1", kPieces,
        "the bishop pair earns a bonus"},
       {"4k3/8/8/8/3B4/8/1P6/4K3 w - - 0 1", "4k3/8/8/8/8/8/1P6/B3K3 w - - 0 1", kMobility,
@@ -238,6 +228,46 @@ TEST_F(StrongEvalTest, BetterPositionsScoreHigher) {
     const int better = score(c.part);
     if (!Place(c.worse)) continue;
     EXPECT_GT(better, score(c.part)) << c.why << ": " << c.better << " against " << c.worse;
+  }
+}
+
+// The terms whose worth the tuner sets (a doubled pawn, an open file, a passer's rank)
+// are judged by the data, not by their sign here; what must hold is that each counts
+// where it applies, once, for the right side.
+TEST_F(StrongEvalTest, TermsCountWhereTheyApply) {
+  struct Case {
+    const char* fen;
+    const StrongScore* weight;
+    int count;  // white's count less black's
+    const char* why;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/P7/3RK3 w - - 0 1", &strongWeights.rookOpenFile, 1, "a rook on an open file"},
+      {"4k3/8/8/8/8/8/P7/3RK3 w - - 0 1", &strongWeights.rookHalfOpenFile, 0,
+       "an open file is not also half-open"},
+      {"4k3/p7/8/8/8/8/7P/R3K3 w - - 0 1", &strongWeights.rookHalfOpenFile, 1,
+       "a rook on a file with only an enemy pawn"},
+      {"4k3/p7/8/8/8/8/7P/R3K3 w - - 0 1", &strongWeights.rookOpenFile, 0,
+       "a half-open file is not open"},
+      {"4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", &strongWeights.rookHalfOpenFile, 0,
+       "a rook behind its own pawn"},
+      {"4k3/ppp5/8/8/8/1P6/PP6/4K3 w - - 0 1", &strongWeights.doubledPawn, 1,
+       "a pawn behind another of its own"},
+      {"4k3/ppp5/8/8/8/8/PPP5/4K3 w - - 0 1", &strongWeights.doubledPawn, 0,
+       "pawns side by side"},
+      {"4k3/1p6/1p6/8/8/8/PPP5/4K3 w - - 0 1", &strongWeights.doubledPawn, -1,
+       "black's doubled pawn counts against black"},
+      {"k7/1b6/1P6/8/4K3/8/8/8 w - - 0 1", &strongWeights.passedPawn[5], 1,
+       "a passer on the sixth, blocked or not"},
+      {"k7/1b6/8/8/4K3/1P6/8/8 w - - 0 1", &strongWeights.passedPawn[2], 1,
+       "a passer on the third"},
+      {"k7/1b6/8/8/4K3/1P6/8/8 w - - 0 1", &strongWeights.passedPawn[5], 0,
+       "only its own rank"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Place(c.fen)) << c.fen;
+    StrongTrace trace;
+    StrongEvaluateTraced(&trace);
+    EXPECT_EQ(trace.coefficient[StrongWeightIndex(*c.weight)], c.count) << c.why << ": " << c.fen;
   }
 }
 
