@@ -92,6 +92,24 @@ void StartHitClock() {
   StartStrongTurnClock();
 }
 
+// Takes the complete line read ahead before a hit and records in the ponder state what
+// it did: the hit (whose clock starts now), or the stop. The running search's poll and
+// the wait after a search that ended by itself both come here, so that neither can drop
+// the hit.
+void TakeLineBeforeHit() {
+  switch (TakePendingLine()) {
+    case PonderStep::kGoOn:
+      break;
+    case PonderStep::kHit:
+      ponderState.hit = true;
+      StartHitClock();
+      break;
+    case PonderStep::kStop:
+      ponderState.stopped = true;
+      break;
+  }
+}
+
 // The poll of the ponder search: true to stop it.
 bool PonderInterrupted() {
   for (;;) {
@@ -110,17 +128,8 @@ bool PonderInterrupted() {
       }
       return false;
     }
-    switch (TakePendingLine()) {
-      case PonderStep::kGoOn:
-        break;
-      case PonderStep::kHit:
-        ponderState.hit = true;
-        StartHitClock();
-        break;
-      case PonderStep::kStop:
-        ponderState.stopped = true;
-        return true;
-    }
+    TakeLineBeforeHit();
+    if (ponderState.stopped) return true;
   }
 }
 
@@ -163,12 +172,12 @@ void PonderAfterMove() {
   const SearchResult result =
       RunSearchRequest(SearchRequest{true, ponderLimits, OwnSearchOptions(), lastSearch.lastScore});
   // Step 4. A search that ended on its own (a mate found, the depth reached) waits for
-  // the opponent's move or another command.
+  // the opponent's move or another command; its result stands for a hit.
   char word[kLineSize];
   while (!ponderState.hit && !ponderState.stopped) {
     if (!PeekFirstWord(word)) break;
     input.lineArrival = ProcessClock();
-    if (TakePendingLine() == PonderStep::kStop) break;
+    TakeLineBeforeHit();
   }
   limits.interrupted = nullptr;
   limits.iterationDone = nullptr;

@@ -15,8 +15,8 @@ namespace {
 // Long enough for a busy machine, short enough to fail a hung wait.
 constexpr int kReplyTimeoutMs = 20000;
 const std::vector<std::string> kStrong = {"-strong"};
-// A game of the strong mode with pondering on and a second a move.
-constexpr const char* kPonderingGame = "xboard\nprotover 2\nnew\nhard\npost\nst 1\n";
+// A game of the strong mode with pondering on (a second a move unless a case says else).
+constexpr const char* kPonderingGame = "xboard\nprotover 2\nnew\nhard\npost\n";
 
 // The move of the engine's last "move" line; empty when there is none.
 std::string LastMove(const std::string& output) {
@@ -28,10 +28,10 @@ std::string LastMove(const std::string& output) {
   return found;
 }
 
-// Whether `moves` (separated by blanks) are a legal game from the initial position: the
-// default mode takes them in force mode and refuses none.
-bool LegalGame(const std::string& moves) {
-  std::string script = "new\nforce\n";
+// Whether `moves` (separated by blanks) are a legal game from `fen` (the initial position
+// when empty): the default mode takes them in force mode and refuses none.
+bool LegalGame(const std::string& moves, const std::string& fen = "") {
+  std::string script = "new\nforce\n" + (fen.empty() ? "" : "setboard " + fen + "\n");
   std::string move;
   for (char c : moves + " ") {
     if (c != ' ') {
@@ -46,16 +46,24 @@ bool LegalGame(const std::string& moves) {
          !Contains(run.output, "Error");
 }
 
-// Starts a pondering game in which the engine plays black after 1. e2e4: returns its
-// move, and the reply it expects (hint), which it ponders on.
-void PlayFirstMove(EngineSession& engine, std::string* move, std::string* expected) {
+// Starts a pondering game (`setUp` after the common lines), in which the engine plays
+// black after 1. e2e4 unless `turn` gives it another move to play: returns its move, and
+// the reply it expects (hint), which it ponders on. When `ponderEnd` is given, the
+// thinking line of the ponder search that starts with it is awaited first.
+void PlayFirstMove(EngineSession& engine, std::string* move, std::string* expected,
+                   const std::string& setUp = "st 1\n", const std::string& turn = "e2e4\n",
+                   const std::string& ponderEnd = "") {
   // As a GUI that has ping does: the game set up (the table filled) before any clock.
-  engine.Send(std::string(kPonderingGame) + "ping 1\n");
+  engine.Send(kPonderingGame + setUp + "ping 1\n");
   ASSERT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
-  engine.Send("e2e4\n");
+  engine.Send(turn);
   ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
   ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
   *move = LastMove(engine.Output());
+  if (!ponderEnd.empty()) {
+    ASSERT_TRUE(engine.WaitFor(ponderEnd, kReplyTimeoutMs)) << engine.Output();
+    ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+  }
   engine.Send("hint\n");
   ASSERT_TRUE(engine.WaitFor("Hint: ", kReplyTimeoutMs)) << engine.Output();
   ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
@@ -120,6 +128,41 @@ TEST(StrongXboard, PonderHitAndMissAnswerTheRealPosition) {
     ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
     const std::string second = LastMove(engine.Output());
     EXPECT_TRUE(LegalGame("e2e4 " + first + " " + reply + " " + second)) << engine.Output();
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
+  }
+}
+
+// A ponder search that has ended by itself (its depth reached, a mate found) before the
+// opponent plays the expected reply: the hit still gets the engine's move, legal in the
+// real game, without a "?".
+TEST(StrongXboard, HitAfterThePonderSearchEndedIsAnswered) {
+  constexpr const char* kMateInTwo = "7k/8/5K2/8/8/8/8/R7 w - - 0 1";
+  const struct {
+    const char* name;
+    std::string setUp;
+    std::string turn;
+    std::string fen;        // the game's start, empty for the initial position
+    std::string before;     // the moves before the engine's first
+    std::string ponderEnd;  // the start of the ponder search's last thinking line
+  } cases[] = {
+      {"depth reached", "sd 3\n", "e2e4\n", "", "e2e4", "\n 3 "},
+      {"mate found", std::string("st 1\nsetboard ") + kMateInTwo + "\n", "go\n", kMateInTwo, "",
+       "\n 1 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineSession engine(kStrong);
+    ASSERT_TRUE(engine.Started());
+    std::string first, expected;
+    PlayFirstMove(engine, &first, &expected, c.setUp, c.turn, c.ponderEnd);
+    if (HasFatalFailure()) return;
+    engine.Send(expected + "\n");
+    ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+    ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+    const std::string second = LastMove(engine.Output());
+    EXPECT_TRUE(LegalGame(c.before + " " + first + " " + expected + " " + second, c.fen))
+        << engine.Output();
     engine.Send("quit\n");
     EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
   }
