@@ -173,21 +173,25 @@ TEST(StrongXboard, HitAfterThePonderSearchEndedIsAnswered) {
 TEST(StrongXboard, GameCommandsDuringPonderingActOnTheGame) {
   const struct {
     const char* name;
-    std::string send;  // after the engine's first move, while it ponders
-    bool engineMoves;  // the engine plays again (its move is checked)
-    std::string game;  // the game before that move (with {first} for the engine's move)
+    std::string send;             // after the engine's first move, while it ponders
+    bool engineMoves;             // the engine plays again (its move is checked)
+    std::string game;             // the game before that move (with {first} for the engine's move)
+    const char* turn = "e2e4\n";  // what asks for the engine's first move
   } cases[] = {
       {"force", "force\na2a3\n", false, ""},
       {"new", "new\nforce\ne2e4\ne7e5\n", false, ""},
       {"undo", "undo\n", true, "e2e4"},
       {"remove, then a move", "remove\nd2d4\n", true, "d2d4"},
+      // With the engine white, black is to move when the game ends: no move of its own,
+      // and black's move is one of the real game.
+      {"result, then force", "result 0-1 {White resigns}\nforce\na7a6\n", false, "", "go\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EngineSession engine(kStrong);
     ASSERT_TRUE(engine.Started());
     std::string first, expected;
-    PlayFirstMove(engine, &first, &expected);
+    PlayFirstMove(engine, &first, &expected, "st 1\n", c.turn);
     if (HasFatalFailure()) return;
     const size_t movesBefore = engine.Output().size();
     engine.Send(c.send + "ping 9\n");
