@@ -39,9 +39,8 @@ void PendingLine(char* line) {
   line[input.pendingLength] = '\0';
 }
 
-// Carries out `line` as the command loop would, with the read-ahead cleared first.
+// Carries out `line` as the command loop would. What is read ahead stays.
 void CarryOut(const char* line, const char* word) {
-  ClearReadAhead();
   snprintf(input.inputLine, sizeof input.inputLine, "%s", line);
   snprintf(input.commandWord, sizeof input.commandWord, "%s", word);
   DispatchCommand();
@@ -64,6 +63,7 @@ PonderStep TakePendingLine() {
   }
   if (strcmp(word, "ping") == 0 || strcmp(word, "time") == 0 || strcmp(word, "post") == 0 ||
       strcmp(word, "nopost") == 0) {
+    ClearReadAhead();
     CarryOut(line, word);
     searchOptions.postThinking = modes.postThinking != 0;
     return PonderStep::kGoOn;
@@ -74,6 +74,7 @@ PonderStep TakePendingLine() {
     return PonderStep::kGoOn;
   }
   if (strcmp(word, "easy") == 0) {
+    ClearReadAhead();
     CarryOut(line, word);
     return PonderStep::kStop;
   }
@@ -186,6 +187,7 @@ void PonderAfterMove() {
   play.engineSide = static_cast<uint8_t>(engineSide);
   if (!ponderState.hit) return;
   // Step 6. The hit: the move made as the opponent's, and the result kept for the turn.
+  // A line that came after the hit stays read ahead for the loop, after the engine's move.
   sscanf(ponderState.hitLine, "%255s", word);
   CarryOut(ponderState.hitLine, word);
   const HashKey& now = CurrentKey();

@@ -133,6 +133,32 @@ TEST(StrongXboard, PonderHitAndMissAnswerTheRealPosition) {
   }
 }
 
+// Lines that come after a hit, while the search goes on as the engine's turn, wait for
+// its move and are then carried out.
+TEST(StrongXboard, LinesAfterAHitFollowTheMove) {
+  const struct {
+    const char* name;
+    std::string send;   // right after the expected reply
+    std::string reply;  // what must follow the engine's move
+  } cases[] = {
+      {"ping", "ping 7\n", "pong 7\n"},
+      {"quit", "quit\n", "torvane terminating!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineSession engine(kStrong);
+    ASSERT_TRUE(engine.Started());
+    std::string first, expected;
+    PlayFirstMove(engine, &first, &expected);
+    if (HasFatalFailure()) return;
+    engine.Send(expected + "\n" + c.send);
+    ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+    EXPECT_TRUE(engine.WaitFor(c.reply, kReplyTimeoutMs)) << engine.Output();
+    // The end of the input ends a process that is still there.
+    EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
+  }
+}
+
 // A ponder search that has ended by itself (its depth reached, a mate found) before the
 // opponent plays the expected reply: the hit still gets the engine's move, legal in the
 // real game, without a "?".
