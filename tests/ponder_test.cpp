@@ -15,8 +15,12 @@ namespace {
 // Long enough for a busy machine, short enough to fail a hung wait.
 constexpr int kReplyTimeoutMs = 20000;
 const std::vector<std::string> kStrong = {"-strong"};
-// A game of the strong mode with pondering on (a second a move unless a case says else).
+// A game of the strong mode with pondering on.
 constexpr const char* kPonderingGame = "xboard\nprotover 2\nnew\nhard\npost\n";
+// Thirty seconds for the game: the engine's search then ends between iterations and knows
+// the reply it expects. Under st it stops inside one, and a best move found there may come
+// without a reply, which leaves nothing to ponder on.
+constexpr const char* kClock = "level 0 1 0\ntime 3000\notim 3000\n";
 
 // The move of the engine's last "move" line; empty when there is none.
 std::string LastMove(const std::string& output) {
@@ -51,7 +55,7 @@ bool LegalGame(const std::string& moves, const std::string& fen = "") {
 // the reply it expects (hint), which it ponders on. When `ponderEnd` is given, the
 // thinking line of the ponder search that starts with it is awaited first.
 void PlayFirstMove(EngineSession& engine, std::string* move, std::string* expected,
-                   const std::string& setUp = "st 1\n", const std::string& turn = "e2e4\n",
+                   const std::string& setUp = kClock, const std::string& turn = "e2e4\n",
                    const std::string& ponderEnd = "") {
   // As a GUI that has ping does: the game set up (the table filled) before any clock.
   engine.Send(kPonderingGame + setUp + "ping 1\n");
@@ -173,7 +177,7 @@ TEST(StrongXboard, HitAfterThePonderSearchEndedIsAnswered) {
     std::string ponderEnd;  // the start of the ponder search's last thinking line
   } cases[] = {
       {"depth reached", "sd 3\n", "e2e4\n", "", "e2e4", "\n 3 "},
-      {"mate found", std::string("st 1\nsetboard ") + kMateInTwo + "\n", "go\n", kMateInTwo, "",
+      {"mate found", std::string(kClock) + "setboard " + kMateInTwo + "\n", "go\n", kMateInTwo, "",
        "\n 1 "},
   };
   for (const auto& c : cases) {
@@ -217,7 +221,7 @@ TEST(StrongXboard, GameCommandsDuringPonderingActOnTheGame) {
     EngineSession engine(kStrong);
     ASSERT_TRUE(engine.Started());
     std::string first, expected;
-    PlayFirstMove(engine, &first, &expected, "st 1\n", c.turn);
+    PlayFirstMove(engine, &first, &expected, kClock, c.turn);
     if (HasFatalFailure()) return;
     const size_t movesBefore = engine.Output().size();
     engine.Send(c.send + "ping 9\n");
