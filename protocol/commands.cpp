@@ -221,6 +221,10 @@ bool Draw() {
 
 bool Result() {
   play.engineSide = kBlack;
+  // The game is over: the strong mode plays none of it, whoever is to move. (The default
+  // mode keeps its old way, which gives the engine black with force mode as it was, and
+  // so a move when black is to move.)
+  if (settings.strongMode) play.forceMode = 1;
   return true;
 }
 
@@ -347,7 +351,7 @@ constexpr Command kCommands[] = {
     {"black", Black, Scope::kGame},        // engine colour, and one more counted move
     {"force", Force, Scope::kGame},        // moves are only recorded
     {"draw", Draw, Scope::kAny},           // the opponent offers a draw
-    {"result", Result, Scope::kGame},      // the engine plays black, force mode unchanged
+    {"result", Result, Scope::kGame},      // the engine plays black; strong: force mode
     {"st", St, Scope::kGame},              // seconds per move
     {"undo", Undo, Scope::kGame},          // takes back the given number of plies, or one
     {"remove", Remove, Scope::kGame},      // takes back two plies

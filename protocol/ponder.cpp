@@ -39,9 +39,8 @@ void PendingLine(char* line) {
   line[input.pendingLength] = '\0';
 }
 
-// Carries out `line` as the command loop would, with the read-ahead cleared first.
+// Carries out `line` as the command loop would. What is read ahead stays.
 void CarryOut(const char* line, const char* word) {
-  ClearReadAhead();
   snprintf(input.inputLine, sizeof input.inputLine, "%s", line);
   snprintf(input.commandWord, sizeof input.commandWord, "%s", word);
   DispatchCommand();
@@ -64,6 +63,7 @@ PonderStep TakePendingLine() {
   }
   if (strcmp(word, "ping") == 0 || strcmp(word, "time") == 0 || strcmp(word, "post") == 0 ||
       strcmp(word, "nopost") == 0) {
+    ClearReadAhead();
     CarryOut(line, word);
     searchOptions.postThinking = modes.postThinking != 0;
     return PonderStep::kGoOn;
@@ -74,6 +74,7 @@ PonderStep TakePendingLine() {
     return PonderStep::kGoOn;
   }
   if (strcmp(word, "easy") == 0) {
+    ClearReadAhead();
     CarryOut(line, word);
     return PonderStep::kStop;
   }
@@ -90,6 +91,24 @@ PonderStep TakePendingLine() {
 void StartHitClock() {
   input.lineArrival = ProcessClock();
   StartStrongTurnClock();
+}
+
+// Takes the complete line read ahead before a hit and records in the ponder state what
+// it did: the hit (whose clock starts now), or the stop. The running search's poll and
+// the wait after a search that ended by itself both come here, so that neither can drop
+// the hit.
+void TakeLineBeforeHit() {
+  switch (TakePendingLine()) {
+    case PonderStep::kGoOn:
+      break;
+    case PonderStep::kHit:
+      ponderState.hit = true;
+      StartHitClock();
+      break;
+    case PonderStep::kStop:
+      ponderState.stopped = true;
+      break;
+  }
 }
 
 // The poll of the ponder search: true to stop it.
@@ -110,17 +129,8 @@ bool PonderInterrupted() {
       }
       return false;
     }
-    switch (TakePendingLine()) {
-      case PonderStep::kGoOn:
-        break;
-      case PonderStep::kHit:
-        ponderState.hit = true;
-        StartHitClock();
-        break;
-      case PonderStep::kStop:
-        ponderState.stopped = true;
-        return true;
-    }
+    TakeLineBeforeHit();
+    if (ponderState.stopped) return true;
   }
 }
 
@@ -163,12 +173,12 @@ void PonderAfterMove() {
   const SearchResult result =
       RunSearchRequest(SearchRequest{true, ponderLimits, OwnSearchOptions(), lastSearch.lastScore});
   // Step 4. A search that ended on its own (a mate found, the depth reached) waits for
-  // the opponent's move or another command.
+  // the opponent's move or another command; its result stands for a hit.
   char word[kLineSize];
   while (!ponderState.hit && !ponderState.stopped) {
     if (!PeekFirstWord(word)) break;
     input.lineArrival = ProcessClock();
-    if (TakePendingLine() == PonderStep::kStop) break;
+    TakeLineBeforeHit();
   }
   limits.interrupted = nullptr;
   limits.iterationDone = nullptr;
@@ -177,6 +187,7 @@ void PonderAfterMove() {
   play.engineSide = static_cast<uint8_t>(engineSide);
   if (!ponderState.hit) return;
   // Step 6. The hit: the move made as the opponent's, and the result kept for the turn.
+  // A line that came after the hit stays read ahead for the loop, after the engine's move.
   sscanf(ponderState.hitLine, "%255s", word);
   CarryOut(ponderState.hitLine, word);
   const HashKey& now = CurrentKey();

@@ -15,8 +15,12 @@ namespace {
 // Long enough for a busy machine, short enough to fail a hung wait.
 constexpr int kReplyTimeoutMs = 20000;
 const std::vector<std::string> kStrong = {"-strong"};
-// A game of the strong mode with pondering on and a second a move.
-constexpr const char* kPonderingGame = "xboard\nprotover 2\nnew\nhard\npost\nst 1\n";
+// A game of the strong mode with pondering on.
+constexpr const char* kPonderingGame = "xboard\nprotover 2\nnew\nhard\npost\n";
+// Thirty seconds for the game: the engine's search then ends between iterations and knows
+// the reply it expects. Under st it stops inside one, and a best move found there may come
+// without a reply, which leaves nothing to ponder on.
+constexpr const char* kClock = "level 0 1 0\ntime 3000\notim 3000\n";
 
 // The move of the engine's last "move" line; empty when there is none.
 std::string LastMove(const std::string& output) {
@@ -28,10 +32,10 @@ std::string LastMove(const std::string& output) {
   return found;
 }
 
-// Whether `moves` (separated by blanks) are a legal game from the initial position: the
-// default mode takes them in force mode and refuses none.
-bool LegalGame(const std::string& moves) {
-  std::string script = "new\nforce\n";
+// Whether `moves` (separated by blanks) are a legal game from `fen` (the initial position
+// when empty): the default mode takes them in force mode and refuses none.
+bool LegalGame(const std::string& moves, const std::string& fen = "") {
+  std::string script = "new\nforce\n" + (fen.empty() ? "" : "setboard " + fen + "\n");
   std::string move;
   for (char c : moves + " ") {
     if (c != ' ') {
@@ -46,16 +50,24 @@ bool LegalGame(const std::string& moves) {
          !Contains(run.output, "Error");
 }
 
-// Starts a pondering game in which the engine plays black after 1. e2e4: returns its
-// move, and the reply it expects (hint), which it ponders on.
-void PlayFirstMove(EngineSession& engine, std::string* move, std::string* expected) {
+// Starts a pondering game (`setUp` after the common lines), in which the engine plays
+// black after 1. e2e4 unless `turn` gives it another move to play: returns its move, and
+// the reply it expects (hint), which it ponders on. When `ponderEnd` is given, the
+// thinking line of the ponder search that starts with it is awaited first.
+void PlayFirstMove(EngineSession& engine, std::string* move, std::string* expected,
+                   const std::string& setUp = kClock, const std::string& turn = "e2e4\n",
+                   const std::string& ponderEnd = "") {
   // As a GUI that has ping does: the game set up (the table filled) before any clock.
-  engine.Send(std::string(kPonderingGame) + "ping 1\n");
+  engine.Send(kPonderingGame + setUp + "ping 1\n");
   ASSERT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
-  engine.Send("e2e4\n");
+  engine.Send(turn);
   ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
   ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
   *move = LastMove(engine.Output());
+  if (!ponderEnd.empty()) {
+    ASSERT_TRUE(engine.WaitFor(ponderEnd, kReplyTimeoutMs)) << engine.Output();
+    ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+  }
   engine.Send("hint\n");
   ASSERT_TRUE(engine.WaitFor("Hint: ", kReplyTimeoutMs)) << engine.Output();
   ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
@@ -125,19 +137,16 @@ TEST(StrongXboard, PonderHitAndMissAnswerTheRealPosition) {
   }
 }
 
-// Commands that change the game stop the pondering and act on the real game, not on
-// the position pondered.
-TEST(StrongXboard, GameCommandsDuringPonderingActOnTheGame) {
+// Lines that come after a hit, while the search goes on as the engine's turn, wait for
+// its move and are then carried out.
+TEST(StrongXboard, LinesAfterAHitFollowTheMove) {
   const struct {
     const char* name;
-    std::string send;  // after the engine's first move, while it ponders
-    bool engineMoves;  // the engine plays again (its move is checked)
-    std::string game;  // the game before that move (with {first} for the engine's move)
+    std::string send;   // right after the expected reply
+    std::string reply;  // what must follow the engine's move
   } cases[] = {
-      {"force", "force\na2a3\n", false, ""},
-      {"new", "new\nforce\ne2e4\ne7e5\n", false, ""},
-      {"undo", "undo\n", true, "e2e4"},
-      {"remove, then a move", "remove\nd2d4\n", true, "d2d4"},
+      {"ping", "ping 7\n", "pong 7\n"},
+      {"quit", "quit\n", "torvane terminating!\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +154,74 @@ TEST(StrongXboard, GameCommandsDuringPonderingActOnTheGame) {
     ASSERT_TRUE(engine.Started());
     std::string first, expected;
     PlayFirstMove(engine, &first, &expected);
+    if (HasFatalFailure()) return;
+    engine.Send(expected + "\n" + c.send);
+    ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+    EXPECT_TRUE(engine.WaitFor(c.reply, kReplyTimeoutMs)) << engine.Output();
+    // The end of the input ends a process that is still there.
+    EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
+  }
+}
+
+// A ponder search that has ended by itself (its depth reached, a mate found) before the
+// opponent plays the expected reply: the hit still gets the engine's move, legal in the
+// real game, without a "?".
+TEST(StrongXboard, HitAfterThePonderSearchEndedIsAnswered) {
+  constexpr const char* kMateInTwo = "7k/8/5K2/8/8/8/8/R7 w - - 0 1";
+  const struct {
+    const char* name;
+    std::string setUp;
+    std::string turn;
+    std::string fen;        // the game's start, empty for the initial position
+    std::string before;     // the moves before the engine's first
+    std::string ponderEnd;  // the start of the ponder search's last thinking line
+  } cases[] = {
+      {"depth reached", "sd 3\n", "e2e4\n", "", "e2e4", "\n 3 "},
+      {"mate found", std::string(kClock) + "setboard " + kMateInTwo + "\n", "go\n", kMateInTwo, "",
+       "\n 1 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineSession engine(kStrong);
+    ASSERT_TRUE(engine.Started());
+    std::string first, expected;
+    PlayFirstMove(engine, &first, &expected, c.setUp, c.turn, c.ponderEnd);
+    if (HasFatalFailure()) return;
+    engine.Send(expected + "\n");
+    ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+    ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+    const std::string second = LastMove(engine.Output());
+    EXPECT_TRUE(LegalGame(c.before + " " + first + " " + expected + " " + second, c.fen))
+        << engine.Output();
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
+  }
+}
+
+// Commands that change the game stop the pondering and act on the real game, not on
+// the position pondered.
+TEST(StrongXboard, GameCommandsDuringPonderingActOnTheGame) {
+  const struct {
+    const char* name;
+    std::string send;             // after the engine's first move, while it ponders
+    bool engineMoves;             // the engine plays again (its move is checked)
+    std::string game;             // the game before that move (with {first} for the engine's move)
+    const char* turn = "e2e4\n";  // what asks for the engine's first move
+  } cases[] = {
+      {"force", "force\na2a3\n", false, ""},
+      {"new", "new\nforce\ne2e4\ne7e5\n", false, ""},
+      {"undo", "undo\n", true, "e2e4"},
+      {"remove, then a move", "remove\nd2d4\n", true, "d2d4"},
+      // With the engine white, black is to move when the game ends: no move of its own,
+      // and black's move is one of the real game.
+      {"result, then force", "result 0-1 {White resigns}\nforce\na7a6\n", false, "", "go\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineSession engine(kStrong);
+    ASSERT_TRUE(engine.Started());
+    std::string first, expected;
+    PlayFirstMove(engine, &first, &expected, kClock, c.turn);
     if (HasFatalFailure()) return;
     const size_t movesBefore = engine.Output().size();
     engine.Send(c.send + "ping 9\n");
