@@ -41,7 +41,8 @@ static bool InputReady();
 
 bool PeekFirstWord(char* word) {
   for (;;) {
-    ClearReadAhead();
+    // What a search has read ahead, whole or in part, is the start of the line: the
+    // strong mode's turn leaves its lines there for after the move.
     while (!input.pendingComplete && ReadAhead()) {
     }
     char line[kLineSize];
@@ -49,6 +50,7 @@ bool PeekFirstWord(char* word) {
     line[input.pendingLength] = '\0';
     if (sscanf(line, "%255s", word) == 1) return true;
     if (!input.pendingComplete) return false;
+    ClearReadAhead();
   }
 }
 

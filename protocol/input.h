@@ -39,9 +39,10 @@ bool AnswerPing(const char* line);
 // true when one is (input.pendingComplete) or the input has ended (it is not), false
 // when the rest of the line has not arrived yet.
 bool ReadLineAhead();
-// Reads ahead to the first line that holds a word (lines without one are dropped, as the
-// command loop drops them) and copies the word into `word` (kLineSize bytes); the line
-// stays read ahead for the command loop. Returns false when input ends first.
+// Reads ahead, from what is read ahead already, to the first line that holds a word
+// (lines without one are dropped, as the command loop drops them) and copies the word
+// into `word` (kLineSize bytes); the line stays read ahead for the command loop. Returns
+// false when input ends first.
 bool PeekFirstWord(char* word);
 // Forgets input read ahead (a harness that switches input streams).
 void ClearReadAhead();
