@@ -290,6 +290,9 @@ bool Level() {
 }
 
 bool StopPlaying() {
+  // The strong mode's search takes "?" while it runs; one that comes when the engine is
+  // not thinking has nothing to hurry.
+  if (settings.strongMode) return true;
   // Only after a search; the search has ended by the time this is read.
   if (lastSearch.bestMove.from != 0) LeavePlay();
   return true;
@@ -361,7 +364,7 @@ constexpr Command kCommands[] = {
     {"analyze", Analyze, Scope::kGame},    // the engine analyses the side to move
     {"time", Time, Scope::kGame},          // the engine's clock, which sets the budget
     {"level", Level, Scope::kGame},        // the time control
-    {"?", StopPlaying, Scope::kAny},       // after a search: force mode
+    {"?", StopPlaying, Scope::kAny},       // force mode after a search; strong: move now
     {"otim", Accept, Scope::kAny},         // the opponent's clock is not used
     {"post", Post, Scope::kAny},           // thinking lines on
     {"nopost", NoPost, Scope::kAny},       // thinking lines off

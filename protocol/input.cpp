@@ -158,3 +158,14 @@ bool AnalysisInterrupted() {
   }
   return false;
 }
+
+bool MoveNowRequested() {
+  // Only a whole line counts: the start of another command must not be mistaken for it.
+  if (!ReadLineAhead() || !input.pendingComplete) return false;
+  char line[kLineSize], word[kLineSize];
+  memcpy(line, input.pendingInput, input.pendingLength);
+  line[input.pendingLength] = '\0';
+  if (sscanf(line, "%255s", word) != 1 || strcmp(word, "?") != 0) return false;
+  ClearReadAhead();
+  return true;
+}

@@ -32,6 +32,10 @@ bool ReadInputLine(char* line);
 // Polled by an analysis search: true when a command has arrived (read ahead for the
 // command loop, which then carries it out). A "." line is dropped and does not count.
 bool AnalysisInterrupted();
+// Polled by the strong mode's search while it is the engine's turn: true when a whole "?"
+// line (move now) has come, which is taken. Any other line stays read ahead, and the
+// command loop carries it out after the move.
+bool MoveNowRequested();
 // Answers `line` when it is a ping (pong with its number; nothing without one). Returns
 // whether it was one.
 bool AnswerPing(const char* line);

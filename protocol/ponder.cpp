@@ -119,16 +119,8 @@ bool PonderInterrupted() {
       ponderState.stopped = true;  // the input has ended
       return true;
     }
-    if (ponderState.hit) {
-      // The engine's turn: only "?" (move now) is taken; the rest waits for the move.
-      char line[kLineSize], word[kLineSize];
-      PendingLine(line);
-      if (sscanf(line, "%255s", word) == 1 && strcmp(word, "?") == 0) {
-        ClearReadAhead();
-        return true;
-      }
-      return false;
-    }
+    // The engine's turn: only "?" (move now) is taken; the rest waits for the move.
+    if (ponderState.hit) return MoveNowRequested();
     TakeLineBeforeHit();
     if (ponderState.stopped) return true;
   }

@@ -66,8 +66,13 @@ int EngineTurn() {
   printf("\n");
   // Step 3. Search, unless a ponder hit has searched already; no move means mate or
   // stalemate, which RunSearch has handled.
-  if (!TakePonderResult(&lastSearch.bestMove, &lastSearch.lastScore, &lastSearch.ponderMove))
+  if (!TakePonderResult(&lastSearch.bestMove, &lastSearch.lastScore, &lastSearch.ponderMove)) {
+    // The strong mode moves at once on "?"; the default mode reads nothing while it
+    // thinks, and takes "?" after its move.
+    if (settings.strongMode) limits.interrupted = MoveNowRequested;
     RunSearch(&lastSearch.bestMove, &lastSearch.lastScore);
+    limits.interrupted = nullptr;
+  }
   timeControl.movesLeft = timeControl.movesPerSession - play.moveCount;
   if (lastSearch.bestMove.from == 0) return 0;
   // Step 4. Resignation and draw claims.
