@@ -1,6 +1,7 @@
 // The strong mode's xboard extras, black-box: ping and its place among the replies, the
-// table sized by memory, and pondering (a hit, a miss, and the game's commands while it
-// runs) with every move the engine plays checked as legal for the real game.
+// table sized by memory, move now (?), and pondering (a hit, a miss, and the game's
+// commands while it runs) with every move the engine plays checked as legal for the real
+// game.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -110,6 +111,83 @@ TEST(StrongXboard, PongsComeInOrder) {
   EXPECT_TRUE(engine.WaitFor("pong 4\n", kReplyTimeoutMs)) << engine.Output();
   engine.Send("exit\nquit\n");
   EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0) << engine.Output();
+}
+
+// A line sent with the move that starts the engine's turn is read while it thinks and
+// answered after its move, also when the ponder search that follows ends by itself (sd)
+// before it looks at its input.
+TEST(StrongXboard, PingSentWithTheMoveIsAnsweredAfterPonderingEndsByItself) {
+  EngineSession engine(kStrong);
+  ASSERT_TRUE(engine.Started());
+  engine.Send("xboard\nprotover 2\nnew\nhard\nsd 2\nping 1\n");
+  ASSERT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
+  engine.Send("e2e4\nping 2\n");
+  ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+  EXPECT_TRUE(engine.WaitFor("pong 2\n", kReplyTimeoutMs)) << engine.Output();
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
+}
+
+// A middlegame, white to move. White has no check and nothing that reaches a7 or a6, so
+// a7a6 is a legal answer to any move of the engine's.
+constexpr const char* kMiddlegame =
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8";
+// An hour for the game: the turn's share is minutes, so a move that waits for its clock
+// cannot pass for one that came on "?".
+constexpr const char* kLongClock = "level 0 60 0\ntime 360000\notim 360000\n";
+// The wait for a move after "?": generous for a busy machine, far below the turn's share.
+constexpr int kMoveNowMs = 5000;
+
+// "?" while the engine thinks on its own turn: it moves at once with what it has found, a
+// line behind the "?" is carried out after the move, and the game goes on (no force
+// mode); with helper threads too, which stop with the search.
+TEST(StrongXboard, MoveNowPlaysAtOnceAndTheGameGoesOn) {
+  for (const char* threads : {"", "cores 2\n"}) {
+    SCOPED_TRACE(*threads ? threads : "one thread");
+    EngineSession engine(kStrong);
+    ASSERT_TRUE(engine.Started());
+    engine.Send(std::string("xboard\nprotover 2\nnew\npost\n") + threads + kLongClock +
+                "setboard " + kMiddlegame + "\nping 1\n");
+    ASSERT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
+    engine.Send("go\n");
+    ASSERT_TRUE(engine.WaitFor("\n 1 ", kReplyTimeoutMs)) << engine.Output();
+    ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+    engine.Send("?\nping 5\n");
+    ASSERT_TRUE(engine.WaitFor("\nmove ", kMoveNowMs)) << engine.Output();
+    ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+    const std::string first = LastMove(engine.Output());
+    EXPECT_TRUE(LegalGame(first, kMiddlegame)) << engine.Output();
+    EXPECT_TRUE(engine.WaitFor("pong 5\n", kReplyTimeoutMs)) << engine.Output();
+    // A short clock for the next turn, which must come.
+    engine.Send("time 300\notim 300\na7a6\n");
+    ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+    ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+    EXPECT_TRUE(LegalGame(first + " a7a6 " + LastMove(engine.Output()), kMiddlegame))
+        << engine.Output();
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
+  }
+}
+
+// "?" after the engine's move, when it is not thinking, leaves the strong mode playing:
+// the opponent's move is answered. (The default mode's force mode after "?" is pinned
+// with the other turns of the protocol tests.)
+TEST(StrongXboard, MoveNowWhileIdleChangesNothing) {
+  EngineSession engine(kStrong);
+  ASSERT_TRUE(engine.Started());
+  engine.Send("xboard\nprotover 2\nnew\nst 1\ngo\n");
+  ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+  ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+  const std::string first = LastMove(engine.Output());
+  engine.Send("?\nping 1\n");
+  ASSERT_TRUE(engine.WaitFor("pong 1\n", kReplyTimeoutMs)) << engine.Output();
+  // No first move of white's reaches a7 or a6.
+  engine.Send("a7a6\n");
+  ASSERT_TRUE(engine.WaitFor("\nmove ", kReplyTimeoutMs)) << engine.Output();
+  ASSERT_TRUE(engine.WaitFor("\n", kReplyTimeoutMs));
+  EXPECT_TRUE(LegalGame(first + " a7a6 " + LastMove(engine.Output()))) << engine.Output();
+  engine.Send("quit\n");
+  EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0);
 }
 
 // The opponent plays the expected reply (a hit: the ponder search becomes the turn's) or
