@@ -2,6 +2,7 @@
 #include "strong/ordering.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/attacks.h"
 #include "strong/state.h"
@@ -86,7 +87,24 @@ int RankMove(const Move& move, const StrongEntry* entry, int ply, bool quiescenc
   if (SameMove(move, killers[0])) return kKillerRank + 1;
   if (SameMove(move, killers[1])) return kKillerRank;
   if (SameMove(move, CounterMove())) return kCounterMoveRank;
-  return strong.historyScore[position.sideToMove][move.from][move.to];
+  return QuietHistory(move, ply);
+}
+
+int ContinuationKey(const Move& move) {
+  const Piece piece = position.board[move.from];
+  const int kind = kindTable.kind[piece];
+  return 1 + (kind * 2 + (piece & 1)) * 64 + (RankOf(move.to) - 1) * 8 + FileOf(move.to) - 1;
+}
+
+int QuietHistory(const Move& move, int ply) {
+  int score = strong.historyScore[position.sideToMove][move.from][move.to];
+  const int key = ContinuationKey(move);
+  // After the opponent's last move, and after this side's move before it.
+  for (int back = 1; back <= 2 && back <= ply; back++) {
+    const int earlier = strong.continuationKey[ply - back];
+    if (earlier != 0) score += strong.continuationHistory[earlier][key];
+  }
+  return score;
 }
 
 Move CounterMove() {
@@ -111,17 +129,37 @@ void PickNext(Move* list, int* ranks, int from, int count) {
   std::swap(ranks[from], ranks[best]);
 }
 
-// Older cut-offs count half: at each turn, and when a counter grows too large.
+// Older cut-offs count half: at each turn.
 void HalveHistory() {
   for (auto& bySide : strong.historyScore)
     for (auto& byFrom : bySide)
       for (int32_t& value : byFrom) value /= 2;
 }
 
-// A quiet move's history grows with each cut-off it makes and shrinks each time another
-// move made the cut-off after it was tried.
-void AddHistoryScore(const Move& move, int bonus) {
-  int32_t& score = strong.historyScore[position.sideToMove][move.from][move.to];
-  score += bonus;
-  if (score > (1 << 24) || score < -(1 << 24)) HalveHistory();
+namespace {
+
+// A bonus moves a score towards the limit by less the nearer it already is, so that
+// scores stay within +-kHistoryLimit and recent cut-offs weigh more than old ones.
+constexpr int kHistoryLimit = 16384;
+template <typename Score>
+void AddBounded(Score& score, int bonus) {
+  score = static_cast<Score>(score + bonus - score * std::abs(bonus) / kHistoryLimit);
+}
+
+void AddQuietBonus(const Move& move, int ply, int bonus) {
+  AddBounded(strong.historyScore[position.sideToMove][move.from][move.to], bonus);
+  const int key = ContinuationKey(move);
+  for (int back = 1; back <= 2 && back <= ply; back++) {
+    const int earlier = strong.continuationKey[ply - back];
+    if (earlier != 0) AddBounded(strong.continuationHistory[earlier][key], bonus);
+  }
+}
+
+}  // namespace
+
+void UpdateQuietHistories(const Move& best, const Move* tried, int triedCount, int depth, int ply) {
+  const int bonus = std::min(kQuietBonusCap, 24 * depth * depth + 32 * depth);
+  AddQuietBonus(best, ply, bonus);
+  for (int q = 0; q < triedCount; q++)
+    if (!SameMove(tried[q], best)) AddQuietBonus(tried[q], ply, -bonus);
 }

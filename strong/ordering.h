@@ -32,8 +32,14 @@ void SetCounterMove(const Move& move);
 // Brings the best-ranked of list[from..count) to `from`.
 void PickNext(Move* list, int* ranks, int from, int count);
 
-// Older cut-offs count half: at each turn, and when a counter grows too large.
+// Older cut-offs count half: at each turn.
 void HalveHistory();
-// A quiet move's history grows with each cut-off it makes and shrinks each time another
-// move made the cut-off after it was tried.
-void AddHistoryScore(const Move& move, int bonus);
+// The key of a move not yet made for the continuation history: its piece and target.
+int ContinuationKey(const Move& move);
+// How often a quiet move made a cut-off, by itself and after each of the two moves of the
+// line before it.
+int QuietHistory(const Move& move, int ply);
+// After a quiet move's cut-off at `ply`: its histories grow, those of the quiet moves
+// tried before it shrink, both by an amount that grows with the depth.
+constexpr int kQuietBonusCap = 1200;
+void UpdateQuietHistories(const Move& best, const Move* tried, int triedCount, int depth, int ply);

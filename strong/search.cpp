@@ -19,6 +19,9 @@ TORVANE_PER_THREAD StrongSearch strong{};
 
 namespace {
 
+// A quiet move's history, in these units, is one ply less or more of late-move reduction.
+constexpr int kHistoryPerReduction = 8192;
+
 bool HasPiecesBeyondPawns(int side) {
   return (position.pieceBits[kKnight | side] | position.pieceBits[kBishop | side] |
           position.pieceBits[kRook | side] | position.pieceBits[kQueen | side]) != 0;
@@ -108,6 +111,7 @@ int Quiesce(int alpha, int beta, int ply) {
       if (!promotes && standPat + victim + 200 < alpha) continue;
       if (!promotes && StaticExchange(move) < 0) continue;
     }
+    strong.continuationKey[ply] = ContinuationKey(move);
     MakeMove(move, searchRun.textForm);
     const int score = -Quiesce(-beta, -alpha, ply + 1);
     UnmakeMove();
@@ -161,6 +165,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   if (!pvNode && !inCheck && nullAllowed && depth >= 3 && staticScore >= beta &&
       HasPiecesBeyondPawns(side)) {
     const int reduction = 3 + depth / 4 + std::min(3, (staticScore - beta) / 200);
+    strong.continuationKey[ply] = 0;
     MakeNullMove();
     const int score = -Search(depth - 1 - reduction, -beta, -beta + 1, ply + 1, false);
     UnmakeNullMove();
@@ -205,6 +210,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
     if (pruneCaptures && !quiet && i > 0 && best > -kMateScore && ranks[i] < 0 &&
         StaticExchange(move) < -100 * depth)
       continue;
+    strong.continuationKey[ply] = ContinuationKey(move);
     MakeMove(move, searchRun.textForm);
     searched++;
     int score;
@@ -216,7 +222,11 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
         reduction = strong.reductions[std::min(depth, 63)][std::min(i, 63)];
         if (pvNode) reduction--;
         if (!improving) reduction++;
-        if (ranks[i] >= kCounterMoveRank) reduction--;
+        // Killers and the counter-move a ply less; other quiet moves by their history.
+        if (ranks[i] >= kCounterMoveRank)
+          reduction--;
+        else
+          reduction -= std::clamp(ranks[i] / kHistoryPerReduction, -2, 2);
         reduction = std::clamp(reduction, 0, depth - 2);
       }
       score = -Search(depth - 1 - reduction, -alpha - 1, -alpha, ply + 1, true);
@@ -246,9 +256,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
               killers[0] = move;
             }
             SetCounterMove(move);
-            AddHistoryScore(move, depth * depth);
-            for (int q = 0; q + 1 < quietCount; q++)
-              AddHistoryScore(triedQuiets[q], -depth * depth);
+            UpdateQuietHistories(move, triedQuiets, quietCount, depth, ply);
           }
           break;
         }

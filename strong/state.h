@@ -11,11 +11,18 @@
 
 // The deepest ply of a line; the per-ply arrays hold one more.
 constexpr int kMaxSearchPly = 100;
+// A move's piece (two colours of six kinds) and target square, from 1; 0 for none.
+constexpr int kContinuationKeys = 1 + 12 * 64;
 
 struct StrongSearch {
   Move killers[kMaxSearchPly + 1][2];
   // Quiet moves that caused a cut-off, by colour, from and to; halved each turn.
   int32_t historyScore[2][kSquareLimit][kSquareLimit];
+  // The same for a quiet move after an earlier move of the line, by that move's key and
+  // the quiet move's key (see ContinuationKey); row 0, no move before, is never used.
+  int16_t continuationHistory[kContinuationKeys][kContinuationKeys];
+  // The key of the move made at each ply of the line (0 for a pass).
+  int continuationKey[kMaxSearchPly + 1];
   // The quiet move that refuted each move, by the refuted move's from and to.
   Move counterMoves[kSquareLimit][kSquareLimit];
   // The static evaluation at each ply of the line (-kInfinity in check), to tell whether

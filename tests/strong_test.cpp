@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "config/settings.h"
@@ -25,6 +26,7 @@
 #include "search/ttable.h"
 #include "strong/ordering.h"
 #include "strong/root.h"
+#include "strong/state.h"
 #include "strong/table.h"
 #include "support.h"
 
@@ -175,6 +177,31 @@ TEST_F(StrongTest, FindsTheMoveThePositionCallsFor) {
       EXPECT_GE(result.score, kMate - c.depth);
     else
       EXPECT_EQ(result.score, c.score);
+  }
+}
+
+// Every move's continuation key falls in its table, and no two pairs of piece and target
+// share a key.
+TEST_F(StrongTest, ContinuationKeysCoverTheTableOnce) {
+  const char* fens[] = {"r3k2r/pPpp1ppp/8/8/8/8/PpPP1PPP/R3K2R w KQkq - 0 1",
+                        "r3k2r/pPpp1ppp/8/8/8/8/PpPP1PPP/R3K2R b KQkq - 0 1",
+                        "7k/8/5K2/8/8/8/8/1R6 w - - 0 1",
+                        "1k6/8/8/8/8/8/8/6K1 w - - 0 1",
+                        "k7/8/8/8/8/8/8/K5Q1 w - - 0 1",
+                        "6q1/8/8/8/8/8/8/k6K b - - 0 1",
+                        "4K3/8/8/8/8/8/8/k7 w - - 0 1",
+                        "K7/8/8/8/8/8/8/4k3 b - - 0 1"};
+  std::map<int, int> pairOfKey;
+  for (const char* fen : fens) {
+    Place(fen);
+    for (const Move& move : LegalMoves()) {
+      const int key = ContinuationKey(move);
+      ASSERT_GE(key, 1) << fen;
+      ASSERT_LT(key, kContinuationKeys) << fen;
+      const int pair = position.board[move.from] * 256 + move.to;
+      const auto [at, fresh] = pairOfKey.emplace(key, pair);
+      EXPECT_EQ(at->second, pair) << fen << ": two pieces or targets share key " << key;
+    }
   }
 }
 
