@@ -39,6 +39,11 @@ static bool ReadAhead() {
 
 static bool InputReady();
 
+void PendingLine(char* line) {
+  memcpy(line, input.pendingInput, input.pendingLength);
+  line[input.pendingLength] = '\0';
+}
+
 bool PeekFirstWord(char* word) {
   for (;;) {
     // What a search has read ahead, whole or in part, is the start of the line: the
@@ -46,8 +51,7 @@ bool PeekFirstWord(char* word) {
     while (!input.pendingComplete && ReadAhead()) {
     }
     char line[kLineSize];
-    memcpy(line, input.pendingInput, input.pendingLength);
-    line[input.pendingLength] = '\0';
+    PendingLine(line);
     if (sscanf(line, "%255s", word) == 1) return true;
     if (!input.pendingComplete) return false;
     ClearReadAhead();
@@ -129,8 +133,7 @@ bool AnswerPing(const char* line) {
 static bool AnswerPingAhead() {
   if (!input.pendingComplete) return false;
   char line[kLineSize];
-  memcpy(line, input.pendingInput, input.pendingLength);
-  line[input.pendingLength] = '\0';
+  PendingLine(line);
   if (!AnswerPing(line)) return false;
   ClearReadAhead();
   return true;
@@ -163,8 +166,7 @@ bool MoveNowRequested() {
   // Only a whole line counts: the start of another command must not be mistaken for it.
   if (!ReadLineAhead() || !input.pendingComplete) return false;
   char line[kLineSize], word[kLineSize];
-  memcpy(line, input.pendingInput, input.pendingLength);
-  line[input.pendingLength] = '\0';
+  PendingLine(line);
   if (sscanf(line, "%255s", word) != 1 || strcmp(word, "?") != 0) return false;
   ClearReadAhead();
   return true;

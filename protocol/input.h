@@ -39,6 +39,8 @@ bool MoveNowRequested();
 // Answers `line` when it is a ping (pong with its number; nothing without one). Returns
 // whether it was one.
 bool AnswerPing(const char* line);
+// The line read ahead so far, as a string (kLineSize bytes).
+void PendingLine(char* line);
 // Reads what has arrived, without waiting, until a whole line is read ahead. Returns
 // true when one is (input.pendingComplete) or the input has ended (it is not), false
 // when the rest of the line has not arrived yet.

@@ -33,12 +33,6 @@ struct PonderState {
 };
 PonderState ponderState;
 
-// The line read ahead, as a string.
-void PendingLine(char* line) {
-  memcpy(line, input.pendingInput, input.pendingLength);
-  line[input.pendingLength] = '\0';
-}
-
 // Carries out `line` as the command loop would. What is read ahead stays.
 void CarryOut(const char* line, const char* word) {
   snprintf(input.inputLine, sizeof input.inputLine, "%s", line);
