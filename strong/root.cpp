@@ -69,6 +69,11 @@ void PrintStoppedIteration(int depth, int score, const Move& move) {
   PrintIteration(depth, score);
 }
 
+// Whether the main thread plays a helper's deeper result: in a game's search of one line.
+bool PlaysHelperResult() {
+  return searchOptions.multiPv <= 1 && !searchOptions.analyzeMode;
+}
+
 // A helper thread's search of the root that the main thread searches: deeper and deeper
 // on its own records, printing nothing, until the shared stop or the depth limit.
 void HelperSearch() {
@@ -80,7 +85,16 @@ void HelperSearch() {
     strong.rootExcludedCount = 0;
     const int result = AspirationSearch(depth, previous);
     if (searchRun.stopSearch) break;
-    if (strong.rootBestFound) previous = result;
+    if (!strong.rootBestFound) continue;
+    previous = result;
+    {
+      const std::lock_guard<std::mutex> lock(sharedSearch.resultLock);
+      if (depth > sharedSearch.deepest.depth)
+        sharedSearch.deepest = HelperResult{depth, result, strong.rootBest,
+                                            strong.pvLength[0] > 1 ? strong.pv[0][1] : Move{}};
+    }
+    if (depth >= limits.depthLimit && PlaysHelperResult())
+      sharedSearch.depthReached.store(true, std::memory_order_relaxed);
   }
 }
 
@@ -97,6 +111,8 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   searchRun.textForm = MoveTextForm{position.sideToMove, searchOptions.forceMode};
   stats = SearchStats{};
   sharedSearch.helperNodes.store(0, std::memory_order_relaxed);
+  sharedSearch.deepest = HelperResult{};
+  sharedSearch.depthReached.store(false, std::memory_order_relaxed);
   EnsureTable();
   EnsureReductions();
   HalveHistory();
@@ -126,6 +142,8 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   Move shown{};
   // The first two moves of the last full line, for the reply the move expects.
   Move lineStart{}, lineReply{};
+  // The last iteration this thread finished.
+  int finishedDepth = 0;
 
   // Step 3. Deeper and deeper; each further line leaves out the root moves of the lines
   // before it.
@@ -158,6 +176,7 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
         PrintStoppedIteration(depth, chosenScore, chosen);
       break;
     }
+    finishedDepth = depth;
     if (limits.iterationDone != nullptr)
       limits.iterationDone(IterationReport{depth, chosen, chosenScore});
     // Step 4. A mate within reach ends a game's search; no iteration starts past the
@@ -165,7 +184,24 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
     if (!searchOptions.analyzeMode && std::abs(chosenScore) >= kMate - depth) break;
     if (ProcessClock() > limits.searchDeadline) break;
   }
-  if (threads > 1) StopHelpers();
+  if (threads > 1) {
+    StopHelpers();
+    // A helper that finished an iteration deeper than this thread's last one saw further:
+    // its move is played (a game's single line only), and a line says so when it differs.
+    const HelperResult& deepest = sharedSearch.deepest;
+    if (PlaysHelperResult() && deepest.depth > finishedDepth) {
+      if (!SameMove(deepest.move, chosen)) {
+        strong.pv[0][0] = deepest.move;
+        strong.pv[0][1] = deepest.reply;
+        strong.pvLength[0] = deepest.reply.from != deepest.reply.to ? 2 : 1;
+        PrintIteration(deepest.depth, deepest.score);
+      }
+      chosen = deepest.move;
+      chosenScore = deepest.score;
+      lineStart = deepest.move;
+      lineReply = deepest.reply;
+    }
+  }
   // The next search, of either kind, counts its own nodes.
   searchRun.otherThreadNodes = 0;
   *bestMove = chosen;

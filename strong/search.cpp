@@ -44,6 +44,7 @@ void CheckStop() {
     return;
   }
   if ((stats.nodes & 1023) == 0 && ProcessClock() > limits.hardDeadline) searchRun.stopSearch = 1;
+  if (sharedSearch.depthReached.load(std::memory_order_relaxed)) searchRun.stopSearch = 1;
   if (limits.nodeLimit != 0 && stats.nodes >= limits.nodeLimit) searchRun.stopSearch = 1;
   if (limits.interrupted != nullptr) PollInterruption();
 }

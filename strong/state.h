@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "engine/board.h"
 #include "search/search.h"
@@ -46,11 +47,25 @@ struct StrongSearch {
 };
 extern TORVANE_PER_THREAD StrongSearch strong;
 
+// The deepest iteration a helper has finished in the turn: its depth (0 for none), score,
+// root move and the reply its line expects.
+struct HelperResult {
+  int depth = 0;
+  int score = 0;
+  Move move{};
+  Move reply{};
+};
+
 // What the search threads of one turn share besides the table, safe to read while
 // another thread writes it: the stop that the main thread raises when its search ends,
-// and the nodes the helpers have counted.
+// the nodes the helpers have counted, and the deepest result a helper has finished.
 struct SharedSearch {
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> helperNodes{0};
+  std::mutex resultLock;
+  HelperResult deepest;
+  // Raised when a helper has finished the depth limit of a game's search: the turn's
+  // search is then done.
+  std::atomic<bool> depthReached{false};
 };
 extern SharedSearch sharedSearch;
