@@ -73,15 +73,12 @@ int StaticExchange(const Move& move) {
   for (; d > 0; d--) gain[d - 1] = -std::max(-gain[d - 1], gain[d]);
   return gain[0];
 }
-int RankMove(const Move& move, const StrongEntry* entry, int ply, bool quiescence) {
+int RankMove(const Move& move, const StrongEntry* entry, int ply) {
   if (entry != nullptr && SameEntryMove(*entry, move)) return kTableMoveRank;
   if (move.flags & (kCapture | kPromotion)) {
     const int victim = move.captured ? KindValue(move.captured) : 0;
     const int promotion = (move.flags & kPromotion) ? KindValue(move.promotion) : 0;
-    const int order = 16 * (victim + promotion) - KindValue(position.board[move.from]) / 16;
-    if (!quiescence && (move.flags & kCapture) && StaticExchange(move) < 0)
-      return kBadCaptureRank + order;
-    return kGoodCaptureRank + order;
+    return kGoodCaptureRank + 16 * (victim + promotion) - KindValue(position.board[move.from]) / 16;
   }
   const Move* killers = strong.killers[ply];
   if (SameMove(move, killers[0])) return kKillerRank + 1;

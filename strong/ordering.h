@@ -23,8 +23,17 @@ int KindValue(Piece piece);
 int StaticExchange(const Move& move);
 
 // The rank of `move` at `ply`: higher is searched first. `entry` is the node's table
-// entry (or nullptr); the quiescence search ranks its captures without the exchange.
-int RankMove(const Move& move, const StrongEntry* entry, int ply, bool quiescence);
+// entry (or nullptr). Captures are ranked as if none lost material: the exchange, which
+// costs more than the rest, is worked out only for the captures that come up.
+int RankMove(const Move& move, const StrongEntry* entry, int ply);
+// Whether RankMove's rank of `move` still waits for the exchange of the capture.
+inline bool IsUnresolvedCapture(const Move& move, int rank) {
+  return (move.flags & kCapture) && rank < kTableMoveRank;
+}
+// The rank of a capture that loses material, from the rank RankMove gave it.
+constexpr int LosingCaptureRank(int rank) {
+  return rank - kGoodCaptureRank + kBadCaptureRank;
+}
 // The quiet move that last refuted the move just played (none after a pass).
 Move CounterMove();
 // Remembers `move` as the refutation of the move just played.

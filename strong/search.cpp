@@ -12,6 +12,7 @@
 #include "engine/movegen.h"
 #include "strong/eval.h"
 #include "strong/ordering.h"
+#include "strong/picker.h"
 #include "strong/state.h"
 #include "strong/table.h"
 
@@ -100,7 +101,7 @@ int Quiesce(int alpha, int beta, int ply) {
   GenerateCaptures(&list, &count);
   if (count == 0) return inCheck ? -(kMate - ply) : best;
   int ranks[kMaxMoves];
-  for (int i = 0; i < count; i++) ranks[i] = RankMove(list[i], nullptr, ply, true);
+  for (int i = 0; i < count; i++) ranks[i] = RankMove(list[i], nullptr, ply);
   for (int i = 0; i < count; i++) {
     PickNext(list, ranks, i, count);
     const Move move = list[i];
@@ -179,12 +180,8 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   if (depth >= 4 && (entry == nullptr || entry->from == entry->to)) depth--;
 
   // Step 4. The moves; none is mate or stalemate.
-  Move* list = nullptr;
-  int count = 0;
-  GenerateMoves(&list, &count);
-  if (count == 0) return inCheck ? -(kMate - ply) : 0;
-  int ranks[kMaxMoves];
-  for (int i = 0; i < count; i++) ranks[i] = RankMove(list[i], entry, ply, false);
+  MovePicker picker(entry, ply);
+  if (picker.count == 0) return inCheck ? -(kMate - ply) : 0;
 
   // Step 5. The first move with the whole window, later ones with a null window, quiet
   // late ones reduced first; a move that beats alpha is searched again in full.
@@ -200,15 +197,15 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   Move triedQuiets[kMaxMoves];
   int quietCount = 0;
   int searched = 0;
-  for (int i = 0; i < count; i++) {
-    PickNext(list, ranks, i, count);
-    const Move move = list[i];
+  Move move;
+  int rank;
+  for (int i = 0; picker.Next(&move, &rank); i++) {
     if (ply == 0 && !IsRootCandidate(move)) continue;
     const bool quiet = !(move.flags & (kCapture | kPromotion));
     if (pruneQuiets && quiet && i > 0 && (futile || quietCount >= lateQuietLimit) &&
         best > -kMateScore)
       continue;
-    if (pruneCaptures && !quiet && i > 0 && best > -kMateScore && ranks[i] < 0 &&
+    if (pruneCaptures && !quiet && i > 0 && best > -kMateScore && rank < 0 &&
         StaticExchange(move) < -100 * depth)
       continue;
     strong.continuationKey[ply] = ContinuationKey(move);
@@ -224,10 +221,10 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
         if (pvNode) reduction--;
         if (!improving) reduction++;
         // Killers and the counter-move a ply less; other quiet moves by their history.
-        if (ranks[i] >= kCounterMoveRank)
+        if (rank >= kCounterMoveRank)
           reduction--;
         else
-          reduction -= std::clamp(ranks[i] / kHistoryPerReduction, -2, 2);
+          reduction -= std::clamp(rank / kHistoryPerReduction, -2, 2);
         reduction = std::clamp(reduction, 0, depth - 2);
       }
       score = -Search(depth - 1 - reduction, -alpha - 1, -alpha, ply + 1, true);
@@ -264,7 +261,6 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
       }
     }
   }
-  FreeMoveList(list);
   if (searchRun.stopSearch) return 0;
   // Every root move left out (searchmoves, or all given a line already): no result.
   if (searched == 0) return -kInfinity;
