@@ -89,9 +89,13 @@ void HelperSearch() {
     previous = result;
     {
       const std::lock_guard<std::mutex> lock(sharedSearch.resultLock);
-      if (depth > sharedSearch.deepest.depth)
-        sharedSearch.deepest = HelperResult{depth, result, strong.rootBest,
-                                            strong.pvLength[0] > 1 ? strong.pv[0][1] : Move{}};
+      HelperResult& deepest = sharedSearch.deepest;
+      if (depth > deepest.depth && strong.pvLength[0] > 0) {
+        deepest.depth = depth;
+        deepest.score = result;
+        deepest.pvLength = strong.pvLength[0];
+        std::copy_n(strong.pv[0], deepest.pvLength, deepest.pv);
+      }
     }
     if (depth >= limits.depthLimit && PlaysHelperResult())
       sharedSearch.depthReached.store(true, std::memory_order_relaxed);
@@ -111,7 +115,7 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   searchRun.textForm = MoveTextForm{position.sideToMove, searchOptions.forceMode};
   stats = SearchStats{};
   sharedSearch.helperNodes.store(0, std::memory_order_relaxed);
-  sharedSearch.deepest = HelperResult{};
+  sharedSearch.deepest.depth = 0;
   sharedSearch.depthReached.store(false, std::memory_order_relaxed);
   EnsureTable();
   EnsureReductions();
@@ -187,19 +191,16 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   if (threads > 1) {
     StopHelpers();
     // A helper that finished an iteration deeper than this thread's last one saw further:
-    // its move is played (a game's single line only), and a line says so when it differs.
+    // its line is shown and its move played (a game's single line only).
     const HelperResult& deepest = sharedSearch.deepest;
     if (PlaysHelperResult() && deepest.depth > finishedDepth) {
-      if (!SameMove(deepest.move, chosen)) {
-        strong.pv[0][0] = deepest.move;
-        strong.pv[0][1] = deepest.reply;
-        strong.pvLength[0] = deepest.reply.from != deepest.reply.to ? 2 : 1;
-        PrintIteration(deepest.depth, deepest.score);
-      }
-      chosen = deepest.move;
+      strong.pvLength[0] = deepest.pvLength;
+      std::copy_n(deepest.pv, deepest.pvLength, strong.pv[0]);
+      PrintIteration(deepest.depth, deepest.score);
+      chosen = deepest.pv[0];
       chosenScore = deepest.score;
-      lineStart = deepest.move;
-      lineReply = deepest.reply;
+      lineStart = deepest.pv[0];
+      lineReply = deepest.pvLength > 1 ? deepest.pv[1] : Move{};
     }
   }
   // The next search, of either kind, counts its own nodes.

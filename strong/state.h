@@ -47,13 +47,13 @@ struct StrongSearch {
 };
 extern TORVANE_PER_THREAD StrongSearch strong;
 
-// The deepest iteration a helper has finished in the turn: its depth (0 for none), score,
-// root move and the reply its line expects.
+// The deepest iteration a helper has finished in the turn: its depth (0 for none), score
+// and line.
 struct HelperResult {
   int depth = 0;
   int score = 0;
-  Move move{};
-  Move reply{};
+  Move pv[kMaxSearchPly + 1];
+  int pvLength = 0;
 };
 
 // What the search threads of one turn share besides the table, safe to read while
