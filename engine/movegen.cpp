@@ -35,6 +35,28 @@ struct AnyMove {
   bool Add(Square, Square, Piece, Piece, uint8_t) { return true; }
 };
 
+// The sink of the quiet generator: a buffer that lets captures and promotions pass by.
+struct QuietBuffer {
+  MoveBuffer buffer;
+  bool Add(Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
+    if (flags & (kCapture | kPromotion)) return false;
+    return buffer.Add(from, to, captured, promotion, flags);
+  }
+};
+
+// The sink of the search for one move by its squares and promotion: stops when it comes.
+struct OneMove {
+  Square from;
+  Square to;
+  Piece promotion;
+  Move found;
+  bool Add(Square f, Square t, Piece captured, Piece p, uint8_t flags) {
+    if (f != from || t != to || p != promotion) return false;
+    found = Move{f, t, captured, p, flags};
+    return true;
+  }
+};
+
 // Most moves one piece can have (a queen in the centre); the piece loop stops short of
 // the buffer's end, which only a set-up with more queens than chess allows can reach.
 constexpr int kMostMovesOfOnePiece = 27;
@@ -493,6 +515,35 @@ void GenerateCaptures(Move** list, int* count) {
     GenerateEvasions(b, side);
   }
   HandOut(b, list, count);
+}
+
+void GenerateQuiets(Move** list, int* count) {
+  QuietBuffer q;
+  q.buffer.count = 0;
+  const int side = position.sideToMove;
+  if (checks.checkCount == 0) {
+    const int n = position.pieceCount[side];
+    for (int i = 0; i < n && q.buffer.count <= kMaxMoves - kMostMovesOfOnePiece; i++)
+      GeneratePieceMoves(q, position.pieceList[side][i], side);
+  }
+  HandOut(q.buffer, list, count);
+}
+
+bool FindLegalMove(Square from, Square to, Piece promotion, Move* move) {
+  const int side = position.sideToMove;
+  if (from >= kBoardCells || !IsPieceOf(position.board[from], side)) return false;
+  // Only the moves of the piece on `from` are generated, by the generators' own rules.
+  OneMove sink{from, to, promotion, Move{}};
+  const Square king = position.kingSquare[side];
+  bool found = false;
+  if (checks.checkCount == 0)
+    found = GeneratePieceMoves(sink, PieceEntry{from, position.board[from]}, side);
+  else if (from == king && checks.checkCount <= 2)
+    found = GenerateKingMoves(sink, king, side);
+  else if (checks.checkCount == 1)
+    found = GenerateCheckerEvasions(sink, king, side);
+  if (found) *move = sink.found;
+  return found;
 }
 
 static_assert(sizeof(Move) == 8, "a move list is counted in 8-byte words");

@@ -22,6 +22,15 @@ void GenerateMoves(Move** list, int* count);
 // Captures, en-passant captures and promotions; every evasion when in check.
 // Relies on the check and pin state of the last analysis of this position.
 void GenerateCaptures(Move** list, int* count);
+// The legal moves that neither capture nor promote, out of check (none in check, where
+// GenerateCaptures gives every evasion): with GenerateCaptures, every legal move once.
+// Relies on the check and pin state of the last analysis of this position.
+void GenerateQuiets(Move** list, int* count);
+// Whether the side to move has a legal move from `from` to `to` promoting to `promotion`
+// (0 for none), and if so that move in *move as the generators give it. For a move
+// remembered from another position, which may name any squares. Relies on the check and
+// pin state of the last analysis of this position.
+bool FindLegalMove(Square from, Square to, Piece promotion, Move* move);
 // 1 when the side to move has no legal move; leaves the check and pin state.
 int NoLegalMove();
 // Releases a list handed out by a generator.

@@ -1,5 +1,5 @@
-// The strong search's move picker: a node's moves one at a time, best ranked first, the
-// static exchange of a capture worked out only when the capture comes up.
+// The strong search's move picker: a node's moves one at a time, best ranked first, each
+// kind generated only when the moves before it have not ended the node.
 #pragma once
 
 #include <cstdint>
@@ -8,25 +8,62 @@
 #include "engine/movegen.h"
 #include "strong/table.h"
 
-// The picker of one node of Search. It owns the node's move list until it goes out of
-// scope, so that every return of the node gives the list back.
+// The picker of one node of Search. Out of check it hands out, in stages: the table
+// move, the captures and promotions that do not lose material (by victim, then attacker),
+// the killers and the counter-move, the other quiet moves by history, and the captures
+// that lose material; in check, the table move and then every evasion by rank. A
+// remembered move (the table's, a killer, the counter-move) comes only when it is legal
+// here, and no move comes twice. It owns the lists it generates until it goes out of
+// scope, so that every return of the node gives them back.
 struct MovePicker {
-  // Generates the legal moves of the current position and ranks them for `ply`; `entry`
-  // is the node's table entry (or nullptr).
+  // Starts on the current position at `ply`; `entry` is the node's table entry (or
+  // nullptr). Nothing is generated before the first call of Next.
   MovePicker(const StrongEntry* entry, int ply);
   ~MovePicker();
   MovePicker(const MovePicker&) = delete;
   MovePicker& operator=(const MovePicker&) = delete;
 
-  // The next move and its rank (see strong/ordering.h); false when none is left. Equal
-  // ranks come in the order a selection sort over the generated list would give them.
+  // The next move and its rank (see strong/ordering.h); false when none is left. The
+  // position must be the one the picker started on.
   bool Next(Move* move, int* rank);
+  // Out of check, no killer, counter-move or other quiet move comes any more (the search
+  // prunes them all): their generation is saved.
+  void SkipQuiets() { skipQuiets = true; }
 
-  Move* list = nullptr;
-  int count = 0;
-  int next = 0;
-  int ranks[kMaxMoves];
+  // How many moves Next has handed out: none at a mate or a stalemate.
+  int handedOut = 0;
+
+ private:
+  void AnalyseIfMoved();
+  void GenerateCaptureStage();
+  void FindRemembered();
+  void GenerateQuietStage();
+  bool PickCapture(Move* move, int* rank, bool winningOnly);
+
+  int stage;
+  int ply;
+  const StrongEntry* entry;
+  bool skipQuiets = false;
+  // The number of moves handed out when the check and pin state was last worked out.
+  int analysedAt = -1;
+  // The table move when it is legal here (from-square 0 otherwise), then the killers and
+  // the counter-move found legal; the generated lists leave them out.
+  Move tableMove{};
+  Move remembered[3];
+  int rememberedRanks[3];
+  int rememberedCount = 0;
+  int rememberedNext = 0;
+  // The captures and promotions, or every evasion in check, and the quiet moves: the
+  // generators' blocks (null until generated), the moves kept in them and the next place.
+  Move* captures = nullptr;
+  int captureCount = 0;
+  int captureNext = 0;
+  int captureRanks[kMaxMoves];
+  Move* quiets = nullptr;
+  int quietCount = 0;
+  int quietNext = 0;
+  int quietRanks[kMaxMoves];
   // The captures still ranked as winning or even because their exchange has not been
-  // worked out: one bit a place of the list.
+  // worked out: one bit a place of the capture list.
   uint64_t unresolved[kMaxMoves / 64] = {};
 };

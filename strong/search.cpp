@@ -179,9 +179,8 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   // its entry will order the next visit.
   if (depth >= 4 && (entry == nullptr || entry->from == entry->to)) depth--;
 
-  // Step 4. The moves; none is mate or stalemate.
+  // Step 4. The moves, each kind generated when it comes up.
   MovePicker picker(entry, ply);
-  if (picker.count == 0) return inCheck ? -(kMate - ply) : 0;
 
   // Step 5. The first move with the whole window, later ones with a null window, quiet
   // late ones reduced first; a move that beats alpha is searched again in full.
@@ -203,8 +202,11 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
     if (ply == 0 && !IsRootCandidate(move)) continue;
     const bool quiet = !(move.flags & (kCapture | kPromotion));
     if (pruneQuiets && quiet && i > 0 && (futile || quietCount >= lateQuietLimit) &&
-        best > -kMateScore)
+        best > -kMateScore) {
+      // Every later quiet move is pruned the same way: the picker need not find them.
+      picker.SkipQuiets();
       continue;
+    }
     if (pruneCaptures && !quiet && i > 0 && best > -kMateScore && rank < 0 &&
         StaticExchange(move) < -100 * depth)
       continue;
@@ -261,6 +263,8 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
       }
     }
   }
+  // No move at all: mate or stalemate.
+  if (picker.handedOut == 0) return inCheck ? -(kMate - ply) : 0;
   if (searchRun.stopSearch) return 0;
   // Every root move left out (searchmoves, or all given a line already): no result.
   if (searched == 0) return -kInfinity;

@@ -603,11 +603,15 @@ const Move* LastPlainPawnMove(const std::vector<Move>& moves) {
 // Counts the leaves `depth` plies down and checks, at every node on the way (leaves
 // included): NoLegalMove agrees with GenerateMoves and leaves promotionGenerated alone;
 // GenerateCaptures, relying on the analysis NoLegalMove left, gives exactly the legal
-// captures and promotions in generation order (every legal move in check);
+// captures and promotions in generation order (every legal move in check), and
+// GenerateQuiets the other legal moves (none in check); FindLegalMove finds each legal
+// move by its squares and promotion, and of the moves of the two positions before
+// (`beforeLast`, with this side to move, and `last`) exactly those that are legal here;
 // promotionGenerated names the last plain pawn move; the counters move by one call and
 // the list's length; make/unmake restore the position.
 // Stops at the first failure, which it describes in `failure`.
-uint64_t CheckedPerft(int depth, std::string& failure) {
+uint64_t CheckedPerft(int depth, const std::vector<Move>& beforeLast, const std::vector<Move>& last,
+                      std::string& failure) {
   const uint64_t calls = counters.generatorCalls;
   const uint64_t generated = counters.generatedMoves;
   generation.promotionGenerated = -1;
@@ -630,6 +634,24 @@ uint64_t CheckedPerft(int depth, std::string& failure) {
   if (Describe(captures) != Describe(expectedCaptures))
     failure = "GenerateCaptures gave [" + Describe(captures) + "], legal captures are [" +
               Describe(expectedCaptures) + "]";
+  std::vector<Move> expectedQuiets;
+  for (const Move& m : moves)
+    if (checks.checkCount == 0 && !ChangesMaterial(m)) expectedQuiets.push_back(m);
+  const std::vector<Move> quiets = Take(GenerateQuiets);
+  if (Describe(quiets) != Describe(expectedQuiets))
+    failure = "GenerateQuiets gave [" + Describe(quiets) + "], legal quiet moves are [" +
+              Describe(expectedQuiets) + "]";
+  for (const std::vector<Move>* asked : {&moves, &beforeLast, &last}) {
+    for (const Move& m : *asked) {
+      const Move* legal = nullptr;
+      for (const Move& here : moves)
+        if (here.from == m.from && here.to == m.to && here.promotion == m.promotion) legal = &here;
+      Move found{};
+      const bool isFound = FindLegalMove(m.from, m.to, m.promotion, &found);
+      if (isFound != (legal != nullptr) || (isFound && !SameMove(found, *legal)))
+        failure = "FindLegalMove on " + Describe(m) + (isFound ? " found " + Describe(found) : "");
+    }
+  }
   if (!failure.empty()) {
     failure += " in a position at ply " + std::to_string(history.ply);
     return 0;
@@ -642,7 +664,7 @@ uint64_t CheckedPerft(int depth, std::string& failure) {
     char why[160];
     if (!PositionIsConsistent(why, sizeof why))
       failure = "after MakeMove " + Describe(m) + ": " + why;
-    if (failure.empty()) nodes += CheckedPerft(depth - 1, failure);
+    if (failure.empty()) nodes += CheckedPerft(depth - 1, last, moves, failure);
     UnmakeMove();
     if (failure.empty() && !PositionIsConsistent(why, sizeof why))
       failure = "after UnmakeMove " + Describe(m) + ": " + why;
@@ -672,7 +694,7 @@ TEST_F(MoveGenTest, EveryNodeOfTheReferenceTreesIsConsistent) {
       depth++;
     Place(line.fen.c_str());
     std::string failure;
-    const uint64_t nodes = CheckedPerft(depth, failure);
+    const uint64_t nodes = CheckedPerft(depth, {}, {}, failure);
     ASSERT_EQ(failure, "");
     EXPECT_EQ(nodes, line.counts[depth - 1]) << "depth " << depth;
     EXPECT_EQ(counters.allocatedMoveLists, lists);

@@ -63,23 +63,37 @@ Group GroupOf(const Move& m, const StrongEntry* entry, int ply) {
   return kQuiet;
 }
 
-// Drains a picker for the current position and checks it against the legal moves: each
-// once, the groups in order, the ranks never rising, a negative rank for exactly the
-// losing captures among the captures and promotions, the killers and counter-move ranked for a
-// smaller reduction and the other quiet moves by their history. Returns what went wrong, or "".
-std::string CheckPicker(const StrongEntry* entry, int ply) {
+// Drains a picker for the current position as the search does: each move made, the
+// position after it looked at (which overwrites the check and pin state) and taken back;
+// out of check, the quiet moves are skipped after `skipAfter` moves (never when it is
+// negative). Checks what came against the legal moves: each once but the quiet moves
+// skipped, no quiet move after the skip, the groups in order, the ranks never rising, a
+// negative rank for exactly the losing captures among the captures and promotions, the
+// killers and counter-move ranked for a smaller reduction and the other quiet moves by
+// their history. Returns what went wrong, or "".
+std::string CheckPicker(const StrongEntry* entry, int ply, int skipAfter) {
   const std::vector<Move> legal = LegalMoves();
+  const bool inCheck = checks.checkCount != 0;
+  auto isQuiet = [](const Move& m) { return !(m.flags & (kCapture | kPromotion)); };
   std::vector<Move> taken;
   std::vector<int> ranks;
+  size_t skippedFrom = legal.size() + 1;
   {
     MovePicker picker(entry, ply);
     Move move;
     int rank;
-    while (picker.Next(&move, &rank)) {
+    while (taken.size() <= legal.size() && picker.Next(&move, &rank)) {
       taken.push_back(move);
       ranks.push_back(rank);
-      if (taken.size() > legal.size()) break;
+      MakeMove(move, MoveTextForm{kBlack, false});
+      LegalMoves();
+      UnmakeMove();
+      if (static_cast<int>(taken.size()) == skipAfter && !inCheck) {
+        picker.SkipQuiets();
+        skippedFrom = taken.size();
+      }
     }
+    if (picker.handedOut != static_cast<int>(taken.size())) return "the count handed out";
   }
   for (const Move& m : taken)
     if (!Contains(legal, m)) return "gave " + Text(m) + ", not a legal move";
@@ -87,7 +101,10 @@ std::string CheckPicker(const StrongEntry* entry, int ply) {
     for (size_t j = 0; j < i; j++)
       if (SameMove(taken[i], taken[j])) return "gave " + Text(taken[i]) + " twice";
   for (const Move& m : legal)
-    if (!Contains(taken, m)) return "left out " + Text(m);
+    if (!Contains(taken, m) && !(skippedFrom <= legal.size() && isQuiet(m)))
+      return "left out " + Text(m);
+  for (size_t i = skippedFrom; i < taken.size(); i++)
+    if (isQuiet(taken[i])) return "gave the quiet move " + Text(taken[i]) + " after the skip";
   Group last = kTable;
   for (size_t i = 0; i < taken.size(); i++) {
     const Move& m = taken[i];
@@ -199,11 +216,15 @@ TEST_F(StrongPickerTest, EveryLegalMoveOnceInOrderOverManyPositions) {
         for (const Move& m : legal) storedIsLegal |= SameEntryMove(stored, m);
         (storedIsLegal ? seen.legalTableMoves : seen.otherTableMoves)++;
         const StrongEntry noMove = EntryOf(Move{});
-        for (const StrongEntry* entry :
-             {&stored, &noMove, static_cast<const StrongEntry*>(nullptr)}) {
-          const std::string failure = CheckPicker(entry, ply);
+        const StrongEntry* entries[] = {&stored, &noMove, nullptr};
+        for (const StrongEntry* entry : entries) {
+          const std::string failure = CheckPicker(entry, ply, -1);
           ASSERT_EQ(failure, "") << "in " << fen << " after " << step << " random moves";
         }
+        // The search skips the quiet moves after some moves of any kind.
+        const int skipAfter = 1 + below(static_cast<int>(legal.size()));
+        ASSERT_EQ(CheckPicker(&stored, ply, skipAfter), "")
+            << "skipped after " << skipAfter << " in " << fen << " after " << step << " moves";
 
         seen.positions++;
         AnalyseChecks();
@@ -285,8 +306,8 @@ TEST_F(StrongPickerTest, RemembersNoMoveThePositionDoesNotAllow) {
       {"a king's step of two squares that is no castling", "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
        move("e1", "g1", 0, 0, 0)},
       {"a quiet move onto a piece", "4k3/8/8/8/8/8/4p3/4K1N1 w - - 0 1", move("g1", "e2", 0, 0, 0)},
-      {"a block of one of two checks", "4k3/8/8/8/8/5n2/8/r3K2R w K - 0 1",
-       move("h1", "f1", 0, 0, 0)},
+      {"a block of one of two checks", "k3r3/8/8/8/7R/3n4/8/4K3 w - - 0 1",
+       move("h4", "e4", 0, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,6 +318,6 @@ TEST_F(StrongPickerTest, RemembersNoMoveThePositionDoesNotAllow) {
     strong.killers[ply][0] = c.stored;
     strong.killers[ply][1] = c.stored;
     const StrongEntry entry = EntryOf(c.stored);
-    EXPECT_EQ(CheckPicker(&entry, ply), "");
+    EXPECT_EQ(CheckPicker(&entry, ply, -1), "");
   }
 }
