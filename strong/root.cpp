@@ -92,6 +92,7 @@ void HelperSearch() {
       HelperResult& deepest = sharedSearch.deepest;
       if (depth > deepest.depth && strong.pvLength[0] > 0) {
         deepest.depth = depth;
+        deepest.selectiveDepth = searchRun.selectiveDepth;
         deepest.score = result;
         deepest.pvLength = strong.pvLength[0];
         std::copy_n(strong.pv[0], deepest.pvLength, deepest.pv);
@@ -194,6 +195,7 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
     // its line is shown and its move played (a game's single line only).
     const HelperResult& deepest = sharedSearch.deepest;
     if (PlaysHelperResult() && deepest.depth > finishedDepth) {
+      searchRun.selectiveDepth = std::max(searchRun.selectiveDepth, deepest.selectiveDepth);
       strong.pvLength[0] = deepest.pvLength;
       std::copy_n(deepest.pv, deepest.pvLength, strong.pv[0]);
       PrintIteration(deepest.depth, deepest.score);

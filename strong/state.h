@@ -47,10 +47,11 @@ struct StrongSearch {
 };
 extern TORVANE_PER_THREAD StrongSearch strong;
 
-// The deepest iteration a helper has finished in the turn: its depth (0 for none), score
-// and line.
+// The deepest iteration a helper has finished in the turn: its depth (0 for none), the
+// deepest ply its lines reached, its score and line.
 struct HelperResult {
   int depth = 0;
+  int selectiveDepth = 0;
   int score = 0;
   Move pv[kMaxSearchPly + 1];
   int pvLength = 0;
