@@ -192,9 +192,10 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   if (threads > 1) {
     StopHelpers();
     // A helper that finished an iteration deeper than this thread's last one saw further:
-    // its line is shown and its move played (a game's single line only).
+    // its line is shown and its move played (a game's single line only). A mate this
+    // thread has found stands: a deeper line reduced past it proves nothing against it.
     const HelperResult& deepest = sharedSearch.deepest;
-    if (PlaysHelperResult() && deepest.depth > finishedDepth) {
+    if (PlaysHelperResult() && deepest.depth > finishedDepth && chosenScore < kMateScore) {
       searchRun.selectiveDepth = std::max(searchRun.selectiveDepth, deepest.selectiveDepth);
       strong.pvLength[0] = deepest.pvLength;
       std::copy_n(deepest.pv, deepest.pvLength, strong.pv[0]);
