@@ -93,14 +93,27 @@ int ContinuationKey(const Move& move) {
   return 1 + (kind * 2 + (piece & 1)) * 64 + (RankOf(move.to) - 1) * 8 + FileOf(move.to) - 1;
 }
 
-int QuietHistory(const Move& move, int ply) {
-  int score = strong.historyScore[position.sideToMove][move.from][move.to];
+namespace {
+
+// The continuation-history scores of `move` at `ply`: after the opponent's last move, and
+// after this side's move before it (none for a pass or before the root). Returns how many.
+int ContinuationScores(const Move& move, int ply, int16_t* scores[2]) {
   const int key = ContinuationKey(move);
-  // After the opponent's last move, and after this side's move before it.
+  int count = 0;
   for (int back = 1; back <= 2 && back <= ply; back++) {
     const int earlier = strong.continuationKey[ply - back];
-    if (earlier != 0) score += strong.continuationHistory[earlier][key];
+    if (earlier != 0) scores[count++] = &strong.continuationHistory[earlier][key];
   }
+  return count;
+}
+
+}  // namespace
+
+int QuietHistory(const Move& move, int ply) {
+  int score = strong.historyScore[position.sideToMove][move.from][move.to];
+  int16_t* scores[2];
+  const int count = ContinuationScores(move, ply, scores);
+  for (int i = 0; i < count; i++) score += *scores[i];
   return score;
 }
 
@@ -145,11 +158,9 @@ void AddBounded(Score& score, int bonus) {
 
 void AddQuietBonus(const Move& move, int ply, int bonus) {
   AddBounded(strong.historyScore[position.sideToMove][move.from][move.to], bonus);
-  const int key = ContinuationKey(move);
-  for (int back = 1; back <= 2 && back <= ply; back++) {
-    const int earlier = strong.continuationKey[ply - back];
-    if (earlier != 0) AddBounded(strong.continuationHistory[earlier][key], bonus);
-  }
+  int16_t* scores[2];
+  const int count = ContinuationScores(move, ply, scores);
+  for (int i = 0; i < count; i++) AddBounded(*scores[i], bonus);
 }
 
 }  // namespace
