@@ -6,14 +6,8 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "driver/inputqueue.h"
 #include "search/search.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <poll.h>
-#endif
 
 Input input;
 
@@ -29,15 +23,13 @@ void ClearReadAhead() {
 // Appends one character read from the input to the read-ahead, dropping what does not fit
 // (a long line is cut as ReadInputLine cuts it). Returns false at end of input.
 static bool ReadAhead() {
-  const int c = fgetc(input.inputStream);
+  const int c = ReadInputByte(input.inputStream);
   if (c == EOF) return false;
   if (input.pendingLength < kLineSize - 1)
     input.pendingInput[input.pendingLength++] = static_cast<char>(c);
   if (c == '\n') input.pendingComplete = true;
   return true;
 }
-
-static bool InputReady();
 
 void PendingLine(char* line) {
   memcpy(line, input.pendingInput, input.pendingLength);
@@ -71,39 +63,20 @@ bool ReadInputLine(char* line) {
     return true;
   }
   // A stream in memory never waits; each of its lines counts as just arrived.
-  const bool waits = fileno(input.inputStream) < 0 || !InputReady();
-  int c = fgetc(input.inputStream);
+  const bool waits = fileno(input.inputStream) < 0 || !InputByteReady(input.inputStream);
+  int c = ReadInputByte(input.inputStream);
   if (waits || input.lineArrival < 0) input.lineArrival = ProcessClock();
   if (c == EOF && length == 0) {
     line[0] = '\0';
     return false;
   }
   // A line longer than the buffer is cut: the rest up to its newline is dropped.
-  for (; c != EOF; c = fgetc(input.inputStream)) {
+  for (; c != EOF; c = ReadInputByte(input.inputStream)) {
     if (length < kLineSize - 1) line[length++] = static_cast<char>(c);
     if (c == '\n') break;
   }
   line[length] = '\0';
   return true;
-}
-
-// True when a read from the input would not block: bytes are waiting or the input has
-// ended. Standard input is unbuffered, so no byte hides in the stream's own buffer.
-static bool InputReady() {
-  const int fd = fileno(input.inputStream);
-  // A stream in memory (tests, the fuzzer) never blocks: it has bytes or it has ended, and
-  // its end must stop an analysis as the end of a pipe does.
-  if (fd < 0) return true;
-#ifdef _WIN32
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  DWORD available = 0;
-  if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return available > 0;
-  // Not a pipe: a console or a file, which signals when input is there.
-  return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-#else
-  pollfd waiting{fd, POLLIN, 0};
-  return poll(&waiting, 1, 0) > 0;
-#endif
 }
 
 // Whether the line read ahead is "." alone (blanks aside). Only the bytes of this line
@@ -140,7 +113,7 @@ static bool AnswerPingAhead() {
 }
 
 bool ReadLineAhead() {
-  while (!input.pendingComplete && InputReady())
+  while (!input.pendingComplete && InputByteReady(input.inputStream))
     if (!ReadAhead()) return true;
   return input.pendingComplete;
 }
@@ -149,7 +122,7 @@ bool AnalysisInterrupted() {
   // Reads what has arrived; a "." (a request for a status line) is dropped and the
   // analysis goes on, any other line stops it and waits for the command loop.
   if (input.pendingComplete) return true;
-  while (InputReady()) {
+  while (InputByteReady(input.inputStream)) {
     if (!ReadAhead()) return true;  // the end of input stops the analysis too
     if (!input.pendingComplete) continue;
     // The strong mode answers ping at once, the analysis going on.
