@@ -42,6 +42,53 @@ TEST(Console, RepliesArriveWhileTheEngineWaitsForInput) {
   EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0) << engine.Output();
 }
 
+// Searches with standard input a pipe that the GUI keeps open: nothing is waiting on it,
+// so each search runs to its own end, and a command sent while one runs without end stops
+// it. A check for waiting input that answers yes for an empty pipe cut the first short
+// (or left it stalled in a read until the next line came) and hid the second.
+TEST(Console, SearchesOnAnOpenPipeEndOnlyWhenTheyShould) {
+  struct Exchange {
+    std::string send;
+    std::string reply;  // must come before any further input
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<Exchange> exchanges;
+  };
+  const std::vector<Case> cases = {
+      {"UCI go depth reaches its depth",
+       {},
+       {{"uci\nisready\n", "readyok\n"},
+        {"position startpos\ngo depth 6\n", "\ninfo depth 6 "},
+        {"", "\nbestmove "}}},
+      {"UCI go infinite runs until stop",
+       {},
+       {{"uci\nposition startpos moves e2e4\ngo infinite\n", "\ninfo depth 5 "},
+        {"stop\n", "\nbestmove "}}},
+      {"xboard analysis goes deeper until the next command",
+       {},
+       {{"xboard\nprotover 2\nnew\npost\nanalyze\n", "\n 5 "}, {"exit\nping 3\n", "pong 3\n"}}},
+      {"the strong mode's move at sd comes from its full depth, and ? cuts a long one short",
+       {"-strong"},
+       {{"xboard\nprotover 2\nnew\npost\nsd 5\ngo\n", "\n 5 "},
+        {"", "\nmove "},
+        {"new\nsd 60\nst 1000\ngo\n", "\n 4 "},
+        {"?\n", "\nmove "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineSession engine(c.arguments);
+    ASSERT_TRUE(engine.Started());
+    for (const Exchange& exchange : c.exchanges) {
+      engine.Send(exchange.send);
+      EXPECT_TRUE(engine.WaitFor(exchange.reply, kReplyTimeoutMs)) << engine.Output();
+    }
+    engine.Send("quit\n");
+    EXPECT_EQ(engine.Finish(kReplyTimeoutMs), 0) << engine.Output();
+  }
+}
+
 // The output with the position key that the diagrams show masked: it is drawn from a
 // seed taken from the clock.
 std::string WithoutKeys(const std::string& output) {
