@@ -1,6 +1,11 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix).
 # The programs link statically, so a torvane.exe needs nothing beside it but the system's
 # KERNEL32.dll and msvcrt.dll. Tests run under wine.
+#
+# This gcc emulates thread-local storage, so the search threads' records are plain globals
+# here and the strong search runs one thread (engine/perthread.h): torvane.exe. The
+# threads' build, torvane-strong.exe, starts from this file with clang
+# (mingw-w64-x86_64-clang.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -9,10 +14,12 @@ set(TORVANE_MINGW_PREFIX x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${TORVANE_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TORVANE_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TORVANE_MINGW_PREFIX}-windres)
-# The host's binutils know no PE objects: archive and strip with the cross ones.
+# The host's binutils know no PE objects: archive, strip and list symbols with the cross
+# ones.
 set(CMAKE_AR ${TORVANE_MINGW_PREFIX}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${TORVANE_MINGW_PREFIX}-ranlib CACHE FILEPATH "")
 set(CMAKE_STRIP ${TORVANE_MINGW_PREFIX}-strip CACHE FILEPATH "")
+set(CMAKE_NM ${TORVANE_MINGW_PREFIX}-nm CACHE FILEPATH "")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TORVANE_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -3,13 +3,18 @@
 #pragma once
 
 // Where the toolchain gives native thread-local storage, a thread-local record is reached
-// as cheaply as a global (an offset from the thread pointer, fixed at link time). MinGW's
-// gcc emulates it with a call at every access, which slows the default search down (see
-// the README's figures); there the records stay plain globals, and the strong search runs
-// one thread.
-#if defined(_WIN32)
+// in a few instructions and no call: on Linux at an offset from the thread pointer fixed
+// at link time, on Windows with clang in the thread's block found through %gs and
+// _tls_index (the build of torvane-strong.exe; its native_tls test checks that no
+// emulation crept in). MinGW's gcc emulates it with a call at every access, which slows
+// the default search down (see the README's figures): torvane.exe is built with it, and
+// there the records stay plain globals and the strong search runs one thread.
+#if defined(_WIN32) && !defined(__clang__)
 #define TORVANE_PER_THREAD
 constexpr int kMostSearchThreads = 1;
+#elif defined(_WIN32)
+#define TORVANE_PER_THREAD constinit thread_local
+constexpr int kMostSearchThreads = 256;
 #else
 // Every program links the engine statically: its thread-local records are the program's
 // own, reached at a fixed offset from the thread pointer (the local-exec model).

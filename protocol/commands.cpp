@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "engine/movetext.h"
+#include "engine/perthread.h"
 #include "protocol/clock.h"
 #include "protocol/gameend.h"
 #include "protocol/input.h"
@@ -101,8 +102,10 @@ bool Protover() {
   printf("feature setboard=1\n");
   // Only the strong mode offers ping: the default mode's features stay as they were.
   printf("feature ping=%d\n", settings.strongMode ? 1 : 0);
-  // Nor threads: the default mode announces no smp feature, and its cores changes nothing.
-  if (settings.strongMode) printf("feature smp=1\n");
+  // Nor threads: the default mode announces no smp feature, and its cores changes nothing;
+  // nor does a build that runs one search thread (torvane.exe on Windows), where cores
+  // could give no more.
+  if (settings.strongMode && kMostSearchThreads > 1) printf("feature smp=1\n");
   printf("feature ics=1\n");
   printf("feature memory=1\n");
   printf("feature name=1\n");

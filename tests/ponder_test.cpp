@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "engine/perthread.h"
 #include "process.h"
 
 namespace {
@@ -84,7 +85,8 @@ TEST(StrongXboard, PingAndThreadsAreOfferedInTheStrongModeOnly) {
     std::vector<std::string> arguments;
     const char* ping;
     bool smp;
-  } cases[] = {{{}, "feature ping=0\n", false}, {kStrong, "feature ping=1\n", true}};
+  } cases[] = {{{}, "feature ping=0\n", false},
+               {kStrong, "feature ping=1\n", kMostSearchThreads > 1}};
   for (const auto& c : cases) {
     const EngineRun run = RunEngine("xboard\nprotover 2\nquit\n", c.arguments);
     EXPECT_TRUE(Contains(run.output, c.ping)) << run.output;

@@ -19,6 +19,7 @@
 #include "config/settings.h"
 #include "engine/board.h"
 #include "engine/keys.h"
+#include "engine/perthread.h"
 #include "engine/position.h"
 #include "protocol/clock.h"
 #include "protocol/commands.h"
@@ -180,9 +181,10 @@ TEST(EngineName, SaysStrongOnlyInTheStrongMode) {
   strong.replace(strong.find(banner), banner.size(), "\nTorvane chess engine v1.40 QT strong\n");
   strong.replace(strong.find(myname), myname.size(),
                  "feature myname=\"Torvane 1.40 QT strong by the Torvane developers\"\n");
-  // The strong mode offers ping, and threads.
+  // The strong mode offers ping, and threads where the build runs more than one.
   const std::string noPing = "feature ping=0\n";
-  strong.replace(strong.find(noPing), noPing.size(), "feature ping=1\nfeature smp=1\n");
+  strong.replace(strong.find(noPing), noPing.size(),
+                 kMostSearchThreads > 1 ? "feature ping=1\nfeature smp=1\n" : "feature ping=1\n");
   struct Case {
     const char* name;
     std::vector<std::string> arguments;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Windows zip as a user unpacks it: one folder holding exactly torvane.exe, its copy
-# torvane-strong.exe, README.txt, torvane-manual.txt and LICENSE.txt, text files with CR LF line ends, and an engine that
-# starts from the unpacked folder and answers the protocol.
+# The Windows zip as a user unpacks it: one folder holding exactly torvane.exe,
+# torvane-strong.exe, README.txt, torvane-manual.txt and LICENSE.txt, text files with CR LF
+# line ends, and engines that start from the unpacked folder and answer the protocol:
+# torvane.exe with one search thread, torvane-strong.exe (a build of its own) in the strong
+# mode by its name and with threads, each announcing what it runs.
 # Usage: windows_package.sh CPACK CMAKE BUILD_DIR EMULATOR...
 set -u
 cpack=$1 cmake=$2 build=$3
@@ -42,10 +44,24 @@ grep -q 'SETTINGS FILE' "$dir/torvane-manual.txt" || fail "torvane-manual.txt is
 # Started in the unpacked folder, the engine answers and ends at quit.
 reply=$(cd "$dir" && printf 'xboard\nprotover 2\nquit\n' | "$@" ./torvane.exe 2>/dev/null | tr -d '\r')
 grep -q '^feature done=1$' <<<"$reply" || fail "the unpacked torvane.exe did not answer protover:"$'\n'"$reply"
-# The copy plays the strong mode, which its name announces.
+# torvane-strong.exe plays the strong mode, which its name chooses and announces, and
+# offers threads (cores).
 reply=$(cd "$dir" && printf 'xboard\nprotover 2\nquit\n' | "$@" ./torvane-strong.exe 2>/dev/null | tr -d '\r')
 grep -q '^feature myname=".* strong by ' <<<"$reply" ||
   fail "the unpacked torvane-strong.exe does not announce the strong mode:"$'\n'"$reply"
+grep -q '^feature smp=1$' <<<"$reply" ||
+  fail "the unpacked torvane-strong.exe does not offer cores:"$'\n'"$reply"
+# torvane.exe runs one thread: in the strong mode too it does not offer cores.
+reply=$(cd "$dir" && printf 'xboard\nprotover 2\nquit\n' | "$@" ./torvane.exe -strong 2>/dev/null | tr -d '\r')
+grep -q '^feature myname=".* strong by ' <<<"$reply" && ! grep -q '^feature smp=' <<<"$reply" ||
+  fail "the unpacked torvane.exe -strong offers cores or plays no strong mode:"$'\n'"$reply"
+# The UCI Threads option gives each program's range.
+for range in "torvane.exe 1" "torvane-strong.exe 256"; do
+  read -r program most <<<"$range"
+  reply=$(cd "$dir" && printf 'uci\nquit\n' | "$@" "./$program" 2>/dev/null | tr -d '\r')
+  grep -qx "option name Threads type spin default 1 min 1 max $most" <<<"$reply" ||
+    fail "the unpacked $program does not offer Threads 1..$most:"$'\n'"$reply"
+done
 
 [ $failures -eq 0 ] || exit 1
 echo "windows_package: $(basename "$zip") checked"

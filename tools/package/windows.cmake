@@ -1,6 +1,13 @@
 # The Windows zip, torvane-VERSION-windows-x86_64.zip (cpack --preset windows): one folder
-# with torvane.exe and its copy torvane-strong.exe (the strong mode), README.txt, the manual page as plain text and the licence. The text
+# with torvane.exe (this build: MinGW's gcc, one search thread), torvane-strong.exe (the
+# windows-strong preset's build: clang, thread-local records, threads; it plays the strong
+# mode by its name), README.txt, the manual page as plain text and the licence. The text
 # files get CR LF line ends, which every Windows editor shows as lines.
+
+# torvane-strong.exe's own build packs nothing: the zip comes from torvane.exe's.
+if(TORVANE_STRONG_PROGRAM)
+  return()
+endif()
 find_program(TORVANE_GROFF groff REQUIRED)
 set(docs ${CMAKE_CURRENT_BINARY_DIR}/docs)
 configure_file(README-windows.txt ${docs}/README.unix @ONLY)
@@ -21,9 +28,25 @@ add_custom_target(windows_docs ALL
   DEPENDS ${docs}/README.txt ${docs}/torvane-manual.txt ${docs}/LICENSE.txt)
 
 install(TARGETS torvane RUNTIME DESTINATION .)
-# A copy the engine knows by its name and plays the strong mode under: a command of its
-# own for GUIs that keep one entry a program.
-install(PROGRAMS $<TARGET_FILE:torvane> DESTINATION . RENAME torvane-strong.exe)
+# The strong mode's program, a command of its own for GUIs that keep one entry a program,
+# built apart because its threads need clang's thread-local storage: build the
+# windows-strong preset before packing.
+set(TORVANE_STRONG_EXE ${PROJECT_SOURCE_DIR}/build-windows-strong/torvane-strong.exe
+    CACHE FILEPATH "torvane-strong.exe for the zip, built by the windows-strong preset")
+install(CODE "
+  if(NOT EXISTS \"${TORVANE_STRONG_EXE}\")
+    message(FATAL_ERROR \"No ${TORVANE_STRONG_EXE}: build it first with \"
+                        \"cmake --preset windows-strong && cmake --build --preset windows-strong\")
+  endif()
+")
+install(PROGRAMS ${TORVANE_STRONG_EXE} DESTINATION .)
+# Stripped as torvane.exe is (CPACK_STRIP_FILES strips installed targets only).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/torvane-strong.exe\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+")
 install(FILES ${docs}/README.txt ${docs}/torvane-manual.txt ${docs}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
