@@ -62,12 +62,19 @@ void PickResolved(Move* list, int* ranks, uint64_t* unresolved, int from, int co
 
 }  // namespace
 
-MovePicker::MovePicker(const StrongEntry* nodeEntry, int nodePly)
-    : stage(kTableStage), ply(nodePly), entry(nodeEntry) {}
+MovePicker::MovePicker(const StrongEntry* nodeEntry, int nodePly, const Move& excludedMove)
+    : stage(kTableStage), ply(nodePly), entry(nodeEntry), excluded(excludedMove) {}
 
 MovePicker::~MovePicker() {
   if (captures != nullptr) FreeMoveList(captures);
   if (quiets != nullptr) FreeMoveList(quiets);
+}
+
+// Whether a generated move stays out of the lists: the table move came first already, and
+// the excluded move never comes. (The search's excluded move need not be the table move
+// this picker found: another thread may have stored over the entry since.)
+bool MovePicker::LeftOut(const Move& move) const {
+  return SameMove(move, tableMove) || SameMove(move, excluded);
 }
 
 // Generation and the legality test rely on the check and pin state of this position,
@@ -78,14 +85,14 @@ void MovePicker::AnalyseIfMoved() {
   analysedAt = handedOut;
 }
 
-// The captures and promotions (every evasion in check) but the table move, ranked; the
+// The captures and promotions (every evasion in check) but those left out, ranked; the
 // exchange of a capture waits until the capture comes up.
 void MovePicker::GenerateCaptureStage() {
   AnalyseIfMoved();
   int generated = 0;
   GenerateCaptures(&captures, &generated);
   for (int i = 0; i < generated; i++) {
-    if (SameMove(captures[i], tableMove)) continue;
+    if (LeftOut(captures[i])) continue;
     captures[captureCount] = captures[i];
     captureRanks[captureCount] = RankMove(captures[i], nullptr, ply);
     if (IsUnresolvedCapture(captures[i], captureRanks[captureCount]))
@@ -94,8 +101,8 @@ void MovePicker::GenerateCaptureStage() {
   }
 }
 
-// The killers, then the counter-move, that are quiet moves of this position other than
-// the table move, each once.
+// The killers, then the counter-move, that are quiet moves of this position not left out,
+// each once.
 void MovePicker::FindRemembered() {
   AnalyseIfMoved();
   const Move* killers = strong.killers[ply];
@@ -103,7 +110,7 @@ void MovePicker::FindRemembered() {
   const int ranks[3] = {kKillerRank + 1, kKillerRank, kCounterMoveRank};
   for (int c = 0; c < 3; c++) {
     const Move& candidate = candidates[c];
-    if ((candidate.flags & (kCapture | kPromotion)) || SameMove(candidate, tableMove)) continue;
+    if ((candidate.flags & (kCapture | kPromotion)) || LeftOut(candidate)) continue;
     bool seen = false;
     for (int r = 0; r < rememberedCount; r++) seen |= SameMove(candidate, remembered[r]);
     Move found;
@@ -115,13 +122,13 @@ void MovePicker::FindRemembered() {
   }
 }
 
-// The quiet moves but the table move, killers and counter-move, ranked by history.
+// The quiet moves but those left out, the killers and counter-move, ranked by history.
 void MovePicker::GenerateQuietStage() {
   AnalyseIfMoved();
   int generated = 0;
   GenerateQuiets(&quiets, &generated);
   for (int i = 0; i < generated; i++) {
-    bool handed = SameMove(quiets[i], tableMove);
+    bool handed = LeftOut(quiets[i]);
     for (int r = 0; r < rememberedCount; r++) handed |= SameMove(quiets[i], remembered[r]);
     if (handed) continue;
     quiets[quietCount] = quiets[i];
@@ -147,6 +154,8 @@ bool MovePicker::Next(Move* move, int* rank) {
         stage = checks.checkCount != 0 ? kGenerateEvasions : kGenerateCaptures;
         if (entry != nullptr && entry->from != entry->to &&
             FindLegalMove(entry->from, entry->to, entry->promotion, &tableMove)) {
+          // An excluded table move stays the table move, so that the lists leave it out.
+          if (SameMove(tableMove, excluded)) break;
           *move = tableMove;
           *rank = kTableMoveRank;
           handedOut++;

@@ -14,11 +14,13 @@
 // that lose material; in check, the table move and then every evasion by rank. A
 // remembered move (the table's, a killer, the counter-move) comes only when it is legal
 // here, and no move comes twice. It owns the lists it generates until it goes out of
-// scope, so that every return of the node gives them back.
+// scope, so that every return of the node gives them back. A node searched without one
+// of its moves (a singular test) never gets that move, wherever it would have come.
 struct MovePicker {
   // Starts on the current position at `ply`; `entry` is the node's table entry (or
-  // nullptr). Nothing is generated before the first call of Next.
-  MovePicker(const StrongEntry* entry, int ply);
+  // nullptr), `excluded` the move left out (from-square 0 for none). Nothing is generated
+  // before the first call of Next.
+  MovePicker(const StrongEntry* entry, int ply, const Move& excluded = Move{});
   ~MovePicker();
   MovePicker(const MovePicker&) = delete;
   MovePicker& operator=(const MovePicker&) = delete;
@@ -40,9 +42,12 @@ struct MovePicker {
   void GenerateQuietStage();
   bool PickCapture(Move* move, int* rank, bool winningOnly);
 
+  bool LeftOut(const Move& move) const;
+
   int stage;
   int ply;
   const StrongEntry* entry;
+  Move excluded;
   bool skipQuiets = false;
   // The number of moves handed out when the check and pin state was last worked out.
   int analysedAt = -1;

@@ -223,6 +223,7 @@ void ResetStrongSearch() {
   for (auto& bySide : strong.historyScore)
     for (auto& byFrom : bySide) std::fill(std::begin(byFrom), std::end(byFrom), 0);
   for (auto& pair : strong.killers) pair[0] = pair[1] = Move{};
+  std::fill(std::begin(strong.excludedMove), std::end(strong.excludedMove), Move{});
   for (auto& byFrom : strong.counterMoves) std::fill(std::begin(byFrom), std::end(byFrom), Move{});
   for (auto& byKey : strong.continuationHistory) std::fill(std::begin(byKey), std::end(byKey), 0);
 }

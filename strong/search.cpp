@@ -1,6 +1,6 @@
 // The strong mode's node functions: a principal variation search with a table of its own,
-// null-move pruning, late-move reductions, reverse futility pruning, a check extension,
-// and a quiescence search that skips the captures that lose material.
+// null-move pruning, late-move reductions, reverse futility pruning, a check extension, a
+// singular extension, and a quiescence search that skips the captures that lose material.
 #include "strong/search.h"
 
 #include <algorithm>
@@ -55,6 +55,46 @@ void UpdatePv(int ply, const Move& move) {
   for (int i = ply + 1; i < strong.pvLength[ply + 1]; i++)
     strong.pv[ply][i] = strong.pv[ply + 1][i];
   strong.pvLength[ply] = std::max(strong.pvLength[ply + 1], ply + 1);
+}
+
+// Singular extension: a table move that holds a lower bound deep enough, when every other
+// move fails low against a margin below its score at about half the depth, is the only
+// good move here and is searched a ply deeper. When the others reach the margin and the
+// margin is at or above beta, several moves beat beta and the node cuts (multi-cut).
+// Extensions end at twice the root's depth, so that no line grows without end.
+constexpr int kSingularDepth = 8;
+// How much shallower than the node a table result may be for the test.
+constexpr int kSingularEntryLag = 3;
+// The margin below the table score, in centipawns a ply of depth.
+constexpr int kSingularMargin = 2;
+
+// The table move to extend at this node (from-square 0 for none). `cutScore` is the
+// score that cuts the node, -kInfinity when it does not; the search may have been
+// stopped meanwhile.
+Move SingularMove(const StrongEntry* entry, int depth, int beta, int ply, int* cutScore) {
+  *cutScore = -kInfinity;
+  if (ply == 0 || strong.excludedMove[ply].from != 0 || depth < kSingularDepth ||
+      ply >= 2 * strong.rootDepth || entry == nullptr || entry->from == entry->to ||
+      (entry->bound != kLower && entry->bound != kExactScore) ||
+      entry->depth < depth - kSingularEntryLag)
+    return Move{};
+  const int tableScore = FromStored(entry->score, ply);
+  if (std::abs(tableScore) >= kMateScore) return Move{};
+  // The children have overwritten the check and pin state that the legality test reads.
+  AnalyseChecks();
+  Move tableMove;
+  if (!FindLegalMove(entry->from, entry->to, entry->promotion, &tableMove)) return Move{};
+
+  const int singularBeta = std::max(tableScore - kSingularMargin * depth, -kMateScore + 1);
+  strong.excludedMove[ply] = tableMove;
+  const int score = Search((depth - 1) / 2, singularBeta - 1, singularBeta, ply, false);
+  strong.excludedMove[ply] = Move{};
+  // The test's search wrote this ply's line; the node's own search starts it again.
+  strong.pvLength[ply] = ply;
+  if (searchRun.stopSearch) return Move{};
+  if (score < singularBeta) return tableMove;
+  if (singularBeta >= beta) *cutScore = singularBeta;
+  return Move{};
 }
 
 }  // namespace
@@ -135,6 +175,11 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   strong.pvLength[ply] = ply;
   if (ply > 0 && IsDrawByRule()) return 0;
   if (ply >= kMaxSearchPly) return StrongEvaluate();
+  // A singular test searches this position again without its table move: such a search
+  // neither takes nor leaves a table result, which would be the whole node's.
+  const Move excluded = strong.excludedMove[ply];
+  const bool excluding = excluded.from != 0;
+  if (ply == 0) strong.rootDepth = depth;
 
   // Step 1. A check is searched one ply deeper; at the horizon the quiescence search.
   const bool inCheck = InCheck();
@@ -148,7 +193,7 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   // Step 2. A stored result deep enough ends a node off the principal variation.
   StrongEntry stored;
   const StrongEntry* entry = ProbeEntry(&stored) ? &stored : nullptr;
-  if (entry != nullptr && !pvNode && ply > 0 && entry->depth >= depth) {
+  if (entry != nullptr && !pvNode && ply > 0 && !excluding && entry->depth >= depth) {
     const int score = FromStored(entry->score, ply);
     if (entry->bound == kExactScore || (entry->bound == kLower && score >= beta) ||
         (entry->bound == kUpper && score <= alpha))
@@ -161,10 +206,11 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   const int staticScore = inCheck ? -kInfinity : StrongEvaluate();
   strong.staticEval[ply] = staticScore;
   const bool improving = !inCheck && ply >= 2 && staticScore > strong.staticEval[ply - 2];
-  if (!pvNode && !inCheck && depth <= 6 && std::abs(beta) < kMateScore &&
+  // A singular test's search is there to measure the other moves: neither cut applies.
+  if (!pvNode && !inCheck && !excluding && depth <= 6 && std::abs(beta) < kMateScore &&
       staticScore - 85 * (depth - improving) >= beta)
     return staticScore;
-  if (!pvNode && !inCheck && nullAllowed && depth >= 3 && staticScore >= beta &&
+  if (!pvNode && !inCheck && !excluding && nullAllowed && depth >= 3 && staticScore >= beta &&
       HasPiecesBeyondPawns(side)) {
     const int reduction = 3 + depth / 4 + std::min(3, (staticScore - beta) / 200);
     strong.continuationKey[ply] = 0;
@@ -179,10 +225,17 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
   // its entry will order the next visit.
   if (depth >= 4 && (entry == nullptr || entry->from == entry->to)) depth--;
 
-  // Step 4. The moves, each kind generated when it comes up.
-  MovePicker picker(entry, ply);
+  // Step 4. Singular extension: a table move that no other move comes near is searched a
+  // ply deeper; when other moves beat beta as well, the node cuts.
+  int cutScore;
+  const Move singularMove = SingularMove(entry, depth, beta, ply, &cutScore);
+  if (searchRun.stopSearch) return 0;
+  if (cutScore != -kInfinity) return cutScore;
 
-  // Step 5. The first move with the whole window, later ones with a null window, quiet
+  // Step 5. The moves, each kind generated when it comes up.
+  MovePicker picker(entry, ply, excluded);
+
+  // Step 6. The first move with the whole window, later ones with a null window, quiet
   // late ones reduced first; a move that beats alpha is searched again in full.
   const int entryAlpha = alpha;
   int best = -kInfinity;
@@ -213,9 +266,10 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
     strong.continuationKey[ply] = ContinuationKey(move);
     MakeMove(move, searchRun.textForm);
     searched++;
+    const int newDepth = SameMove(move, singularMove) ? depth : depth - 1;
     int score;
     if (searched == 1) {
-      score = -Search(depth - 1, -beta, -alpha, ply + 1, true);
+      score = -Search(newDepth, -beta, -alpha, ply + 1, true);
     } else {
       int reduction = 0;
       if (depth >= 3 && i >= 3 && quiet && !inCheck && !InCheck()) {
@@ -229,10 +283,10 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
           reduction -= std::clamp(rank / kHistoryPerReduction, -2, 2);
         reduction = std::clamp(reduction, 0, depth - 2);
       }
-      score = -Search(depth - 1 - reduction, -alpha - 1, -alpha, ply + 1, true);
+      score = -Search(newDepth - reduction, -alpha - 1, -alpha, ply + 1, true);
       if (score > alpha && reduction > 0)
-        score = -Search(depth - 1, -alpha - 1, -alpha, ply + 1, true);
-      if (score > alpha && score < beta) score = -Search(depth - 1, -beta, -alpha, ply + 1, true);
+        score = -Search(newDepth, -alpha - 1, -alpha, ply + 1, true);
+      if (score > alpha && score < beta) score = -Search(newDepth, -beta, -alpha, ply + 1, true);
     }
     UnmakeMove();
     if (searchRun.stopSearch) break;
@@ -263,15 +317,17 @@ int Search(int depth, int alpha, int beta, int ply, bool nullAllowed) {
       }
     }
   }
-  // No move at all: mate or stalemate.
-  if (picker.handedOut == 0) return inCheck ? -(kMate - ply) : 0;
+  // No move at all: mate or stalemate; without the excluded move, the table move was the
+  // only one, and a singular test fails low.
+  if (picker.handedOut == 0) return excluding ? alpha : (inCheck ? -(kMate - ply) : 0);
   if (searchRun.stopSearch) return 0;
   // Every root move left out (searchmoves, or all given a line already): no result.
   if (searched == 0) return -kInfinity;
 
-  // Step 6. Store with the bound the result has against the window; a root searched
-  // without some of its moves has no result of its own.
-  if (ply == 0 && strong.rootExcludedCount != 0) return best;
+  // Step 7. Store with the bound the result has against the window; a root searched
+  // without some of its moves, or a node without its excluded move, has no result of its
+  // own.
+  if (excluding || (ply == 0 && strong.rootExcludedCount != 0)) return best;
   const int bound = best >= beta ? kLower : (best > entryAlpha ? kExactScore : kUpper);
   StoreEntry(depth, bound, best, bestMove, ply);
   return best;

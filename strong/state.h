@@ -31,6 +31,11 @@ struct StrongSearch {
   int staticEval[kMaxSearchPly + 1];
   Move pv[kMaxSearchPly + 1][kMaxSearchPly + 1];
   int pvLength[kMaxSearchPly + 1];
+  // The move a node's singular test searches without, by ply (from-square 0 for none):
+  // set only while that test's search of the same position runs.
+  Move excludedMove[kMaxSearchPly + 1];
+  // The depth of the root search under way, which bounds how far extensions reach.
+  int rootDepth = 0;
   // The best root move of the iteration under way, and its score.
   Move rootBest;
   int rootScore;

@@ -26,6 +26,7 @@
 #include "search/ttable.h"
 #include "strong/ordering.h"
 #include "strong/root.h"
+#include "strong/search.h"
 #include "strong/state.h"
 #include "strong/table.h"
 #include "support.h"
@@ -177,6 +178,67 @@ TEST_F(StrongTest, FindsTheMoveThePositionCallsFor) {
       EXPECT_GE(result.score, kMate - c.depth);
     else
       EXPECT_EQ(result.score, c.score);
+  }
+}
+
+// A node searched without one of its moves, as the singular test searches it: the move
+// left out is never played, the position's table entry neither ends the node nor is
+// written over, and a position whose only move is left out fails low instead of scoring
+// a stalemate.
+TEST_F(StrongTest, SearchWithoutAMove) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* excluded;
+    bool stored;  // a deep entry says the move left out wins a queen
+    int alpha;    // the null window (alpha, alpha + 1)
+    bool failsLow;
+  };
+  const char* hangingQueen = "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1";
+  const Case cases[] = {
+      {"the capture of a hanging queen, with its entry", hangingQueen, "d2d5", true, 300, true},
+      {"the capture of a hanging queen, no entry", hangingQueen, "d2d5", false, 300, true},
+      {"one of two captures of the queen", "4k3/8/8/3q4/8/1B6/3R4/4K3 w - - 0 1", "d2d5", true, 300,
+       false},
+      {"the only move", "7k/8/8/8/8/8/6r1/K7 w - - 0 1", "a1b1", false, -100, true},
+  };
+  constexpr int kDepth = 6;
+  constexpr int kPly = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place(c.fen);
+    ResetStrongSearch();
+    EnsureReductions();
+    limits.hardDeadline = INT_MAX;
+    limits.nodeLimit = 0;
+    limits.interrupted = nullptr;
+    sharedSearch.depthReached.store(false);
+    strong.rootDepth = kDepth;
+    const Move excluded = Find(c.excluded);
+    ASSERT_NE(excluded.from, 0);
+    if (c.stored) StoreEntry(20, kLower, 900, excluded, kPly);
+    StrongEntry before{};
+    const bool hadEntry = ProbeEntry(&before);
+
+    strong.excludedMove[kPly] = excluded;
+    const int score = ::Search(kDepth, c.alpha, c.alpha + 1, kPly, true);
+    strong.excludedMove[kPly] = Move{};
+    EXPECT_EQ(score <= c.alpha, c.failsLow) << score;
+    // A node that fails high has a line, which begins with another move.
+    if (!c.failsLow) {
+      ASSERT_GT(strong.pvLength[kPly], kPly);
+    }
+    if (strong.pvLength[kPly] > kPly) {
+      EXPECT_FALSE(SameMove(strong.pv[kPly][kPly], excluded));
+    }
+    StrongEntry after{};
+    ASSERT_EQ(ProbeEntry(&after), hadEntry);
+    if (hadEntry) {
+      EXPECT_TRUE(SameEntryMove(after, excluded));
+      EXPECT_EQ(after.score, before.score);
+      EXPECT_EQ(after.depth, before.depth);
+      EXPECT_EQ(after.bound, before.bound);
+    }
   }
 }
 

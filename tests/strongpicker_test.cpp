@@ -66,12 +66,14 @@ Group GroupOf(const Move& m, const StrongEntry* entry, int ply) {
 // Drains a picker for the current position as the search does: each move made, the
 // position after it looked at (which overwrites the check and pin state) and taken back;
 // out of check, the quiet moves are skipped after `skipAfter` moves (never when it is
-// negative). Checks what came against the legal moves: each once but the quiet moves
-// skipped, no quiet move after the skip, the groups in order, the ranks never rising, a
+// negative); `excluded` is left out, as in a singular test. Checks what came against the
+// legal moves: each once but the quiet moves skipped and the excluded move, which never
+// comes, no quiet move after the skip, the groups in order, the ranks never rising, a
 // negative rank for exactly the losing captures among the captures and promotions, the
 // killers and counter-move ranked for a smaller reduction and the other quiet moves by
 // their history. Returns what went wrong, or "".
-std::string CheckPicker(const StrongEntry* entry, int ply, int skipAfter) {
+std::string CheckPicker(const StrongEntry* entry, int ply, int skipAfter,
+                        const Move& excluded = Move{}) {
   const std::vector<Move> legal = LegalMoves();
   const bool inCheck = checks.checkCount != 0;
   auto isQuiet = [](const Move& m) { return !(m.flags & (kCapture | kPromotion)); };
@@ -79,7 +81,7 @@ std::string CheckPicker(const StrongEntry* entry, int ply, int skipAfter) {
   std::vector<int> ranks;
   size_t skippedFrom = legal.size() + 1;
   {
-    MovePicker picker(entry, ply);
+    MovePicker picker(entry, ply, excluded);
     Move move;
     int rank;
     while (taken.size() <= legal.size() && picker.Next(&move, &rank)) {
@@ -95,13 +97,16 @@ std::string CheckPicker(const StrongEntry* entry, int ply, int skipAfter) {
     }
     if (picker.handedOut != static_cast<int>(taken.size())) return "the count handed out";
   }
-  for (const Move& m : taken)
+  for (const Move& m : taken) {
     if (!Contains(legal, m)) return "gave " + Text(m) + ", not a legal move";
+    if (SameMove(m, excluded)) return "gave the excluded move " + Text(m);
+  }
   for (size_t i = 0; i < taken.size(); i++)
     for (size_t j = 0; j < i; j++)
       if (SameMove(taken[i], taken[j])) return "gave " + Text(taken[i]) + " twice";
   for (const Move& m : legal)
-    if (!Contains(taken, m) && !(skippedFrom <= legal.size() && isQuiet(m)))
+    if (!Contains(taken, m) && !(skippedFrom <= legal.size() && isQuiet(m)) &&
+        !SameMove(m, excluded))
       return "left out " + Text(m);
   for (size_t i = skippedFrom; i < taken.size(); i++)
     if (isQuiet(taken[i])) return "gave the quiet move " + Text(taken[i]) + " after the skip";
@@ -257,6 +262,71 @@ TEST_F(StrongPickerTest, EveryLegalMoveOnceInOrderOverManyPositions) {
   EXPECT_GT(seen.enPassants, 10);
   EXPECT_GT(seen.promotions, 500);
   EXPECT_GT(seen.losingCaptures, 200);
+}
+
+// A node searched without one of its moves (a singular test) never gets that move, from
+// whichever stage would have handed it out: the table move, a capture, a killer, the
+// counter-move, a quiet move. The move left out need not be the entry's: another thread
+// may have stored over the entry since.
+TEST_F(StrongPickerTest, NeverHandsOutTheExcludedMove) {
+  const std::vector<std::string> fens = ReferenceFens();
+  ASSERT_FALSE(fens.empty());
+  std::mt19937 random(4048);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // How often the move left out was of each group, and how often the side was in check.
+  int byGroup[kBadCapture + 1] = {};
+  int inCheck = 0;
+  for (const std::string& fen : fens) {
+    for (int walk = 0; walk < 2; walk++) {
+      Place(fen.c_str());
+      for (int step = 0; step < 8; step++) {
+        const std::vector<Move> legal = LegalMoves();
+        if (legal.empty()) break;
+        auto any = [&]() { return legal[below(static_cast<int>(legal.size()))]; };
+        std::vector<Move> quiets;
+        for (const Move& m : legal)
+          if (!(m.flags & (kCapture | kPromotion))) quiets.push_back(m);
+        auto anyQuiet = [&]() {
+          return quiets.empty() ? Move{} : quiets[below(static_cast<int>(quiets.size()))];
+        };
+        const int ply = 2 + below(kMaxSearchPly - 2);
+        strong.killers[ply][0] = anyQuiet();
+        strong.killers[ply][1] = anyQuiet();
+        if (history.ply > 0) {
+          const Move& lastMove = history.historyMove[history.ply - 1];
+          strong.counterMoves[lastMove.from][lastMove.to] = anyQuiet();
+        }
+        const StrongEntry entry = EntryOf(any());
+        // Any move, or one of the moves each stage would hand out, if the position has it.
+        std::vector<Move> choices = {any()};
+        std::vector<Move> captures[2];  // those that win or keep material, those that lose
+        for (const Move& m : legal) {
+          if (SameEntryMove(entry, m)) choices.push_back(m);
+          if (m.flags & kCapture) captures[StaticExchange(m) < 0].push_back(m);
+        }
+        for (const std::vector<Move>& kind : captures)
+          if (!kind.empty()) choices.push_back(kind[below(static_cast<int>(kind.size()))]);
+        for (const Move& m : {strong.killers[ply][0], strong.killers[ply][1], CounterMove()})
+          if (Contains(legal, m)) choices.push_back(m);
+        Move excluded = choices[below(static_cast<int>(choices.size()))];
+        // Losing captures are rare in these positions: one met is left out half of the time.
+        if (!captures[1].empty() && below(2) == 0)
+          excluded = captures[1][below(static_cast<int>(captures[1].size()))];
+
+        AnalyseChecks();
+        inCheck += checks.checkCount != 0;
+        byGroup[GroupOf(excluded, &entry, ply)]++;
+        ASSERT_EQ(CheckPicker(&entry, ply, -1, excluded), "")
+            << "without " << Text(excluded) << " in " << fen << " after " << step << " moves";
+        ASSERT_EQ(CheckPicker(nullptr, ply, -1, excluded), "")
+            << "without " << Text(excluded) << ", no entry, in " << fen << " after " << step;
+        MakeMove(any(), MoveTextForm{kBlack, false});
+      }
+    }
+  }
+  for (int group = kTable; group <= kBadCapture; group++)
+    EXPECT_GT(byGroup[group], 20) << "group " << group;
+  EXPECT_GT(inCheck, 20);
 }
 
 // A table entry or killer of another position with the same key names a move that this
