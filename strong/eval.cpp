@@ -138,6 +138,10 @@ struct SideFacts {
   uint64_t pawns;
   uint64_t pawnAttacks;
   int kingBit;
+  // The squares its knights and bishops, its rooks, and all its men attack.
+  uint64_t minorAttacks;
+  uint64_t rookAttacks;
+  uint64_t allAttacks;
 };
 
 // Material and piece squares of `colour`; returns the phase its pieces count for.
@@ -208,9 +212,12 @@ struct KingAttack {
 
 template <int kind, bool kTracing>
 inline void AddActivity(int colour, uint64_t area, uint64_t kingZone, Tally<kTracing>& mobility,
-                        KingAttack& attack) {
+                        KingAttack& attack, SideFacts& own) {
   for (uint64_t pieces = position.pieceBits[(2 << kind) | colour]; pieces; pieces &= pieces - 1) {
     const uint64_t attacks = PieceAttacks<kind>(SquareOfBit(std::countr_zero(pieces)));
+    if constexpr (kind == kKnightKind || kind == kBishopKind) own.minorAttacks |= attacks;
+    if constexpr (kind == kRookKind) own.rookAttacks |= attacks;
+    own.allAttacks |= attacks;
     mobility.Add(MobilityWeights<kind>()[CountSquares(attacks & area)]);
     if (attacks & kingZone) {
       attack.attackers++;
@@ -222,16 +229,18 @@ inline void AddActivity(int colour, uint64_t area, uint64_t kingZone, Tally<kTra
 // Mobility of `colour`'s knights, bishops, rooks and queens, and the danger their attacks
 // on the enemy king's squares make (a penalty of the enemy, so a bonus of `colour`).
 template <bool kTracing>
-void PieceActivity(int colour, const SideFacts& enemy, Tally<kTracing>& mobility,
+void PieceActivity(int colour, SideFacts& own, const SideFacts& enemy, Tally<kTracing>& mobility,
                    Tally<kTracing>& kingSafety) {
   const uint64_t area = ~PiecesOf(colour) & ~enemy.pawnAttacks;
   const uint64_t kingZone =
       masks.kingMasks[SquareOfBit(enemy.kingBit)] | (uint64_t{1} << enemy.kingBit);
   KingAttack attack = {0, 0};
-  AddActivity<kKnightKind>(colour, area, kingZone, mobility, attack);
-  AddActivity<kBishopKind>(colour, area, kingZone, mobility, attack);
-  AddActivity<kRookKind>(colour, area, kingZone, mobility, attack);
-  AddActivity<kQueenKind>(colour, area, kingZone, mobility, attack);
+  own.minorAttacks = own.rookAttacks = 0;
+  own.allAttacks = own.pawnAttacks | masks.kingMasks[SquareOfBit(own.kingBit)];
+  AddActivity<kKnightKind>(colour, area, kingZone, mobility, attack, own);
+  AddActivity<kBishopKind>(colour, area, kingZone, mobility, attack, own);
+  AddActivity<kRookKind>(colour, area, kingZone, mobility, attack, own);
+  AddActivity<kQueenKind>(colour, area, kingZone, mobility, attack, own);
   // One attacker alone is rarely dangerous; together they grow faster than their sum.
   if (attack.attackers >= 2)
     kingSafety.Add(
@@ -274,6 +283,29 @@ void PieceTerms(int colour, const SideFacts& own, const SideFacts& enemy, Tally<
   }
 }
 
+// Enemy men that `colour`'s pawns, minor pieces and rooks attack, and a rook on the
+// seventh. A minor piece or rook counts only a man that is undefended or worth more.
+template <bool kTracing>
+void Threats(int colour, const SideFacts& own, const SideFacts& enemy, Tally<kTracing>& pieces) {
+  const int other = 1 - colour;
+  const uint64_t undefended = ~enemy.allAttacks;
+  for (int kind = kKnightKind; kind <= kQueenKind; kind++) {
+    const uint64_t men = position.pieceBits[(2 << kind) | other];
+    pieces.Add(weights.threatByPawn[kind - kKnightKind], CountSquares(men & own.pawnAttacks));
+  }
+  for (int kind = kPawnKind; kind <= kQueenKind; kind++) {
+    const uint64_t men = position.pieceBits[(2 << kind) | other];
+    const uint64_t aboveMinor = kind >= kRookKind ? men : men & undefended;
+    const uint64_t aboveRook = kind == kQueenKind ? men : men & undefended;
+    pieces.Add(weights.threatByMinor[kind], CountSquares(aboveMinor & own.minorAttacks));
+    pieces.Add(weights.threatByRook[kind], CountSquares(aboveRook & own.rookAttacks));
+  }
+  const uint64_t seventh = colour == kWhite ? 0x00FF000000000000ULL : 0x000000000000FF00ULL;
+  const uint64_t eighth = colour == kWhite ? 0xFF00000000000000ULL : 0x00000000000000FFULL;
+  if ((enemy.pawns & seventh) || ((uint64_t{1} << enemy.kingBit) & eighth))
+    pieces.Add(weights.rookOnSeventh, CountSquares(position.pieceBits[kRook | colour] & seventh));
+}
+
 inline void AddSided(StrongScore& into, int sign, StrongScore score) {
   into.mg += score.mg * sign;
   into.eg += score.eg * sign;
@@ -293,18 +325,22 @@ StrongTerms CollectTerms(StrongTrace* trace) {
   terms.phase = phase < kStrongFullPhase ? phase : kStrongFullPhase;
   terms.material = {material[kWhite].score.mg - material[kBlack].score.mg,
                     material[kWhite].score.eg - material[kBlack].score.eg};
+  // Both sides' attacks first: the threats of one side need the other's defence.
+  Tally<kTracing> mobility[2] = {{{0, 0}, trace, -1}, {{0, 0}, trace, 1}};
+  Tally<kTracing> kingSafety[2] = {{{0, 0}, trace, -1}, {{0, 0}, trace, 1}};
+  for (int colour = 0; colour < 2; colour++)
+    PieceActivity(colour, facts[colour], facts[1 - colour], mobility[colour], kingSafety[colour]);
   for (int colour = 0; colour < 2; colour++) {
     const SideFacts &own = facts[colour], &enemy = facts[1 - colour];
     const int sign = colour == kWhite ? 1 : -1;
-    Tally<kTracing> pawns = {{0, 0}, trace, sign}, mobility = {{0, 0}, trace, sign},
-                    kingSafety = {{0, 0}, trace, sign}, pieces = {{0, 0}, trace, sign};
+    Tally<kTracing> pawns = {{0, 0}, trace, sign}, pieces = {{0, 0}, trace, sign};
     PawnStructure(colour, own, enemy, pawns);
-    PieceActivity(colour, enemy, mobility, kingSafety);
-    KingShelter(colour, own, enemy, kingSafety);
+    KingShelter(colour, own, enemy, kingSafety[colour]);
     PieceTerms(colour, own, enemy, pieces);
+    Threats(colour, own, enemy, pieces);
     AddSided(terms.pawns, sign, pawns.score);
-    AddSided(terms.mobility, sign, mobility.score);
-    AddSided(terms.kingSafety, sign, kingSafety.score);
+    AddSided(terms.mobility, sign, mobility[colour].score);
+    AddSided(terms.kingSafety, sign, kingSafety[colour].score);
     AddSided(terms.pieces, sign, pieces.score);
   }
   return terms;

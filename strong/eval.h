@@ -16,7 +16,7 @@ struct StrongTerms {
   StrongScore pawns;       // doubled, isolated and passed pawns
   StrongScore mobility;    // squares the pieces reach
   StrongScore kingSafety;  // shield, open files by the king, attackers of its squares
-  StrongScore pieces;      // bishop pair, rooks on open and half-open files
+  StrongScore pieces;      // bishop pair, rook files and seventh, threats to enemy men
   int phase;               // 0 (bare kings and pawns) .. kStrongFullPhase
 };
 

@@ -52,6 +52,13 @@ struct StrongWeights {
   StrongScore bishopPair;
   StrongScore rookOpenFile;
   StrongScore rookHalfOpenFile;
+  StrongScore rookOnSeventh;  // on the enemy's pawn rank while its king or pawns are there
+  // An enemy knight, bishop, rook or queen that a pawn attacks.
+  StrongScore threatByPawn[4];
+  // An enemy pawn, knight, bishop, rook or queen that a knight or bishop attacks, or a
+  // rook, when it is undefended or worth more than the attacker.
+  StrongScore threatByMinor[5];
+  StrongScore threatByRook[5];
   StrongScore tempo;  // for the side to move, after the draw scaling
 };
 
@@ -99,6 +106,8 @@ inline constexpr StrongWeightGroup kStrongWeightGroups[] = {
     TORVANE_WEIGHT_GROUP(ownFileOpen, 1),     TORVANE_WEIGHT_GROUP(fileFullyOpen, 1),
     TORVANE_WEIGHT_GROUP(kingDanger, 7),      TORVANE_WEIGHT_GROUP(bishopPair, 1),
     TORVANE_WEIGHT_GROUP(rookOpenFile, 1),    TORVANE_WEIGHT_GROUP(rookHalfOpenFile, 1),
+    TORVANE_WEIGHT_GROUP(rookOnSeventh, 1),   TORVANE_WEIGHT_GROUP(threatByPawn, 4),
+    TORVANE_WEIGHT_GROUP(threatByMinor, 5),   TORVANE_WEIGHT_GROUP(threatByRook, 5),
     TORVANE_WEIGHT_GROUP(tempo, 1),
 };
 #undef TORVANE_WEIGHT_GROUP
