@@ -271,39 +271,38 @@ void KingShelter(int colour, const SideFacts& own, const SideFacts& enemy,
   }
 }
 
-// Bishop pair and rooks on open and half-open files of `colour`.
+// Bishop pair, rooks on open and half-open files and on the seventh of `colour`.
 template <bool kTracing>
 void PieceTerms(int colour, const SideFacts& own, const SideFacts& enemy, Tally<kTracing>& pieces) {
   const uint64_t bishops = position.pieceBits[kBishop | colour];
   if (bishops & (bishops - 1)) pieces.Add(weights.bishopPair);
-  for (uint64_t rooks = position.pieceBits[kRook | colour]; rooks; rooks &= rooks - 1) {
-    const uint64_t fileBits = kFileA << (std::countr_zero(rooks) & 7);
+  const uint64_t rooks = position.pieceBits[kRook | colour];
+  for (uint64_t left = rooks; left; left &= left - 1) {
+    const uint64_t fileBits = kFileA << (std::countr_zero(left) & 7);
     if (own.pawns & fileBits) continue;
     pieces.Add((enemy.pawns & fileBits) ? weights.rookHalfOpenFile : weights.rookOpenFile);
   }
+  // The seventh counts while the enemy king or pawns are there to be attacked.
+  const uint64_t seventh = colour == kWhite ? 0x00FF000000000000ULL : 0x000000000000FF00ULL;
+  const uint64_t eighth = colour == kWhite ? seventh << 8 : seventh >> 8;
+  if ((enemy.pawns & seventh) || ((uint64_t{1} << enemy.kingBit) & eighth))
+    pieces.Add(weights.rookOnSeventh, CountSquares(rooks & seventh));
 }
 
-// Enemy men that `colour`'s pawns, minor pieces and rooks attack, and a rook on the
-// seventh. A minor piece or rook counts only a man that is undefended or worth more.
+// Enemy men that `colour`'s pawns, minor pieces and rooks attack. A minor piece or rook
+// counts only a man that is undefended or worth more.
 template <bool kTracing>
 void Threats(int colour, const SideFacts& own, const SideFacts& enemy, Tally<kTracing>& pieces) {
-  const int other = 1 - colour;
   const uint64_t undefended = ~enemy.allAttacks;
-  for (int kind = kKnightKind; kind <= kQueenKind; kind++) {
-    const uint64_t men = position.pieceBits[(2 << kind) | other];
-    pieces.Add(weights.threatByPawn[kind - kKnightKind], CountSquares(men & own.pawnAttacks));
-  }
   for (int kind = kPawnKind; kind <= kQueenKind; kind++) {
-    const uint64_t men = position.pieceBits[(2 << kind) | other];
+    const uint64_t men = position.pieceBits[(2 << kind) | (1 - colour)];
+    if (kind != kPawnKind)
+      pieces.Add(weights.threatByPawn[kind - kKnightKind], CountSquares(men & own.pawnAttacks));
     const uint64_t aboveMinor = kind >= kRookKind ? men : men & undefended;
     const uint64_t aboveRook = kind == kQueenKind ? men : men & undefended;
     pieces.Add(weights.threatByMinor[kind], CountSquares(aboveMinor & own.minorAttacks));
     pieces.Add(weights.threatByRook[kind], CountSquares(aboveRook & own.rookAttacks));
   }
-  const uint64_t seventh = colour == kWhite ? 0x00FF000000000000ULL : 0x000000000000FF00ULL;
-  const uint64_t eighth = colour == kWhite ? 0xFF00000000000000ULL : 0x00000000000000FFULL;
-  if ((enemy.pawns & seventh) || ((uint64_t{1} << enemy.kingBit) & eighth))
-    pieces.Add(weights.rookOnSeventh, CountSquares(position.pieceBits[kRook | colour] & seventh));
 }
 
 inline void AddSided(StrongScore& into, int sign, StrongScore score) {
