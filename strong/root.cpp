@@ -143,8 +143,9 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
   FreeMoveList(list);
   const int lines = std::clamp(searchOptions.multiPv, 1, count);
   int lineScores[kMaxRootMoves] = {};
-  // The root move of the last first line shown, none before the first.
+  // The root move of the last first line shown, none before the first, and its score.
   Move shown{};
+  int shownScore = 0;
   // The first two moves of the last full line, for the reply the move expects.
   Move lineStart{}, lineReply{};
   // The last iteration this thread finished.
@@ -165,7 +166,10 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
       lineScores[line] = line == 0 ? chosenScore : result;
       searchRun.multiPvLine = line + 1;
       PrintIteration(depth, lineScores[line]);
-      if (line == 0 && strong.pvLength[0] > 0) shown = strong.pv[0][0];
+      if (line == 0 && strong.pvLength[0] > 0) {
+        shown = strong.pv[0][0];
+        shownScore = lineScores[0];
+      }
       if (line == 0 && strong.pvLength[0] > 1) {
         lineStart = strong.pv[0][0];
         lineReply = strong.pv[0][1];
@@ -175,9 +179,11 @@ SearchReport StrongSearchRoot(Move* bestMove, int16_t* score) {
     searchRun.multiPvLine = 1;
     strong.rootExcludedCount = 0;
     if (searchRun.stopSearch) {
-      // A move found in the unfinished iteration is played: a line says so first. (A stop
-      // in a later line finds the first line's move shown already.)
-      if (strong.rootBestFound && !SameMove(chosen, shown))
+      // A move found in the unfinished iteration is played, or a mate found for the move
+      // shown: a line says so first. (A stop in a later line finds the first line's move
+      // shown already.)
+      const bool newMate = std::abs(chosenScore) >= kMateScore && chosenScore != shownScore;
+      if (strong.rootBestFound && (!SameMove(chosen, shown) || newMate))
         PrintStoppedIteration(depth, chosenScore, chosen);
       break;
     }

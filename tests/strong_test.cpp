@@ -181,6 +181,44 @@ TEST_F(StrongTest, FindsTheMoveThePositionCallsFor) {
   }
 }
 
+// A search stopped within an iteration plays the best root move that the iteration has
+// searched in full. When that move scores a mate, the last line shows the mate, also when
+// the move is the one shown already. Every stop over the search's nodes is tried.
+TEST_F(StrongTest, AStoppedSearchShowsTheMateItPlays) {
+  static int16_t lastShown;
+  // The mate in two of the case above whose first move is a quiet check.
+  const char* fen = "2k5/8/3K4/8/8/8/8/7R w - - 0 1";
+  constexpr int kDepth = 8;
+  Place(fen);
+  ResetStrongSearch();
+  limits.nodeLimit = 0;
+  Search(kDepth);
+  const uint64_t whole = stats.nodes;
+  ASSERT_GT(whole, 200u);
+  int matesPlayed = 0;
+  for (uint64_t stop = whole / 200; stop < whole; stop += whole / 200) {
+    SCOPED_TRACE(stop);
+    Place(fen);
+    ResetStrongSearch();
+    limits.nodeLimit = stop;
+    lastShown = 0;
+    limits.depthLimit = kDepth;
+    limits.searchDeadline = INT_MAX;
+    limits.hardDeadline = INT_MAX;
+    limits.interrupted = nullptr;
+    searchOptions = OwnSearchOptions();
+    searchOptions.reportLine = [](const ThinkingLine& line) { lastShown = line.score; };
+    Move best{};
+    int16_t score = 0;
+    StrongSearchRoot(&best, &score);
+    if (score < kMateScore) continue;
+    matesPlayed++;
+    EXPECT_EQ(lastShown, score);
+  }
+  limits.nodeLimit = 0;
+  EXPECT_GT(matesPlayed, 0);
+}
+
 // A node searched without one of its moves, as the singular test searches it: the move
 // left out is never played, the position's table entry neither ends the node nor is
 // written over, and a position whose only move is left out fails low instead of scoring
