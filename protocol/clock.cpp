@@ -188,31 +188,10 @@ void StopStrongClock() {
   strongClock = StrongClock{};
 }
 
-// Percent of the soft budget: a best move that has just changed or a score that fell
-// asks for more, a move that has stood for several iterations for less.
-constexpr int kChangedMovePercent = 160;
-constexpr int kRecentChangePercent = 125;
-constexpr int kStableMovePercent = 60;
-constexpr int kStableIterations = 5;
-constexpr int kScoreDropPercent = 40;
-constexpr int kScoreDropMargin = 30;
-
 void StrongIterationDone(const IterationReport& iteration) {
   if (!strongClock.running) return;
-  const bool first = iteration.depth <= 1 || strongClock.lastBest.from == 0;
-  const bool same = SameMove(iteration.bestMove, strongClock.lastBest);
-  strongClock.stableIterations = same ? strongClock.stableIterations + 1 : 0;
-  int percent = 100;
-  if (!first && !same)
-    percent = kChangedMovePercent;
-  else if (!first && strongClock.stableIterations < 2)
-    percent = kRecentChangePercent;
-  else if (strongClock.stableIterations >= kStableIterations)
-    percent = kStableMovePercent;
-  if (!first && iteration.score < strongClock.lastScore - kScoreDropMargin)
-    percent += kScoreDropPercent;
-  strongClock.lastBest = iteration.bestMove;
-  strongClock.lastScore = iteration.score;
+  const int percent =
+      StrongPacePercent(&strongClock.pace, iteration.depth, iteration.bestMove, iteration.score);
   const int64_t soft = int64_t{strongClock.softBudget} * percent / 100;
   limits.searchDeadline =
       ClampToInt(std::min<int64_t>(strongClock.start + soft, strongClock.hardDeadline));

@@ -5,6 +5,7 @@
 
 #include "engine/board.h"
 #include "search/search.h"
+#include "strong/timeshare.h"
 
 // The time control and the clock as the GUI gave them; they outlive a game.
 struct TimeControl {
@@ -87,10 +88,7 @@ struct StrongClock {
   int start = 0;
   int softBudget = 0;
   int hardDeadline = 0;
-  Move lastBest{};
-  int lastScore = 0;
-  // Iterations in a row that ended on the same best move.
-  int stableIterations = 0;
+  StrongPace pace;
 };
 extern StrongClock strongClock;
 // No turn under a clock (a ponder search before its hit, an analysis).

@@ -380,6 +380,31 @@ TEST(StrongClock, LevelKeepsTheIncrementsFraction) {
   ResetTimeControl();
 }
 
+// Both front ends bend a clock's soft limit by the same pace: more time for a best move
+// that has just changed or a falling score, less for one that has stood for a while.
+TEST(StrongClock, PaceFollowsTheIterations) {
+  // Any two distinct moves: the pace compares them, nothing more.
+  const Move e4{38, 70, 0, 0, 0}, d4{37, 69, 0, 0, 0};
+  const struct {
+    int depth;
+    Move best;
+    int score;
+    int percent;
+  } iterations[] = {
+      {1, e4, 20, 100},  // nothing to compare with yet
+      {2, e4, 25, 120},  // only just settled
+      {3, e4, 20, 100},  {4, e4, 22, 100},
+      {5, e4, 18, 100},  {6, e4, 21, 85},  // five iterations on the same move
+      {7, d4, 30, 150},                    // changed
+      {8, d4, -10, 150},                   // settling, and the score fell by 40
+      {9, d4, -30, 100},                   // a fall within the margin
+  };
+  StrongPace pace;
+  for (const auto& it : iterations)
+    EXPECT_EQ(StrongPacePercent(&pace, it.depth, it.best, it.score), it.percent)
+        << "depth " << it.depth;
+}
+
 // A table sized in megabytes (UCI Hash, xboard memory) holds the most entries, a power of
 // two, whose true bytes fit: never more memory than the user gave.
 TEST(StrongTableSize, FitsTheMegabytesGiven) {

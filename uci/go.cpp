@@ -56,6 +56,12 @@ struct RunningGo {
   // The deadlines a ponder hit starts, in milliseconds from that moment.
   int softMilliseconds = INT_MAX;
   int hardMilliseconds = INT_MAX;
+  // A share of a clock bends with the strong search's findings (movetime does not): the
+  // moment the turn's time started and the percent of the soft limit the pace asks for.
+  bool paced = false;
+  int turnStart = 0;
+  int pacePercent = 100;
+  StrongPace pace;
   // The best line's first two moves, for the ponder move.
   Move lineMoves[2] = {};
   int lineLength = 0;
@@ -68,9 +74,29 @@ int After(int64_t milliseconds) {
   return ClampToInt(int64_t{ProcessClock()} + milliseconds);
 }
 
+// The soft limit: the share, or under a clock the percent of it the pace asks for, never
+// past the hard deadline.
+void ApplyPace() {
+  if (running.softMilliseconds == INT_MAX) return;
+  const int64_t soft = running.paced ? int64_t{running.softMilliseconds} * running.pacePercent / 100
+                                     : running.softMilliseconds;
+  limits.searchDeadline =
+      ClampToInt(std::min<int64_t>(int64_t{running.turnStart} + soft, limits.hardDeadline));
+}
+
 void SetDeadlines() {
-  limits.searchDeadline = After(running.softMilliseconds);
+  running.turnStart = ProcessClock();
   limits.hardDeadline = After(running.hardMilliseconds);
+  limits.searchDeadline = After(running.softMilliseconds);
+  ApplyPace();
+}
+
+// After each finished iteration of the strong search; while pondering only the pace is
+// kept, for the deadlines that ponderhit starts.
+void IterationDone(const IterationReport& iteration) {
+  running.pacePercent =
+      StrongPacePercent(&running.pace, iteration.depth, iteration.bestMove, iteration.score);
+  if (!running.pondering) ApplyPace();
 }
 
 // The time for this move: all of movetime; from a clock, a share of what is left (less the
@@ -90,6 +116,7 @@ void Budget(const GoLimits& go, int side) {
         StrongClockShare(left, std::max<int64_t>(go.increment[own], 0), movesToGo);
     hard = std::max<int64_t>(turn.hard, 1);
     soft = std::max<int64_t>(turn.soft, 1);
+    running.paced = true;
   }
   hard = std::min<int64_t>(hard, uciCaps.maxMoveMilliseconds);
   soft = std::min(soft, hard);
@@ -321,9 +348,11 @@ void GoCommand(const std::string& arguments) {
     request.limits.searchDeadline = INT_MAX;
     request.limits.hardDeadline = INT_MAX;
   } else {
+    running.turnStart = ProcessClock();
     request.limits.searchDeadline = After(running.softMilliseconds);
     request.limits.hardDeadline = After(running.hardMilliseconds);
   }
+  if (request.strong && running.paced) request.limits.iterationDone = IterationDone;
   // The design's search reads the tables of the position's phase.
   if (uciOptions.classic) PrepareEvaluation(side, false);
 
