@@ -79,12 +79,14 @@ class StrongTest : public testing::Test {
     Move best;
     int16_t score;
   };
-  static Result Search(int depth) {
+  // `report`, when set, receives the thinking lines.
+  static Result Search(int depth, void (*report)(const ThinkingLine&) = nullptr) {
     limits.depthLimit = static_cast<int8_t>(depth);
     limits.searchDeadline = INT_MAX;
     limits.hardDeadline = INT_MAX;
     limits.interrupted = nullptr;
     searchOptions = OwnSearchOptions();
+    searchOptions.reportLine = report;
     Result result{};
     testing::internal::CaptureStdout();
     StrongSearchRoot(&result.best, &result.score);
@@ -202,18 +204,10 @@ TEST_F(StrongTest, AStoppedSearchShowsTheMateItPlays) {
     ResetStrongSearch();
     limits.nodeLimit = stop;
     lastShown = 0;
-    limits.depthLimit = kDepth;
-    limits.searchDeadline = INT_MAX;
-    limits.hardDeadline = INT_MAX;
-    limits.interrupted = nullptr;
-    searchOptions = OwnSearchOptions();
-    searchOptions.reportLine = [](const ThinkingLine& line) { lastShown = line.score; };
-    Move best{};
-    int16_t score = 0;
-    StrongSearchRoot(&best, &score);
-    if (score < kMateScore) continue;
+    const Result result = Search(kDepth, [](const ThinkingLine& line) { lastShown = line.score; });
+    if (result.score < kMateScore) continue;
     matesPlayed++;
-    EXPECT_EQ(lastShown, score);
+    EXPECT_EQ(lastShown, result.score);
   }
   limits.nodeLimit = 0;
   EXPECT_GT(matesPlayed, 0);

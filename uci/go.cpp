@@ -75,9 +75,12 @@ int After(int64_t milliseconds) {
 }
 
 // The soft limit: the share, or under a clock the percent of it the pace asks for, never
-// past the hard deadline.
+// past the hard deadline; none without a share.
 void ApplyPace() {
-  if (running.softMilliseconds == INT_MAX) return;
+  if (running.softMilliseconds == INT_MAX) {
+    limits.searchDeadline = INT_MAX;
+    return;
+  }
   const int64_t soft = running.paced ? int64_t{running.softMilliseconds} * running.pacePercent / 100
                                      : running.softMilliseconds;
   limits.searchDeadline =
@@ -87,7 +90,6 @@ void ApplyPace() {
 void SetDeadlines() {
   running.turnStart = ProcessClock();
   limits.hardDeadline = After(running.hardMilliseconds);
-  limits.searchDeadline = After(running.softMilliseconds);
   ApplyPace();
 }
 
